@@ -1,0 +1,53 @@
+#include "command_line.h"
+
+#include "protocol/codepage.h"
+#include "protocol/wire.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace telvorin {
+
+long long parsePortNumber(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    long long value = 0;
+    constexpr long long kCeiling = 1LL << 40;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        if (value < kCeiling)
+            value = value * 10 + (*text - '0');
+    }
+    return negative ? -value : value;
+}
+
+NorrikOptions parseNorrikCommandLine(std::span<const char* const> args) {
+    NorrikOptions options;
+    long long port = 0;
+    constexpr std::size_t kMaxPasswordBytes = wire::kMaxLineBytes;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "-port" && hasValue) {
+            port = parsePortNumber(args[++i]);
+        } else if (arg == "-password" && hasValue) {
+            options.password = utf8ToCp1250(args[++i]);
+            if (options.password.size() > kMaxPasswordBytes)
+                options.password.resize(kMaxPasswordBytes);
+            options.secretArguments.push_back(static_cast<int>(i));
+        } else if (arg == "-source" && hasValue) {
+            options.sources.emplace_back(args[++i]);
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        }
+    }
+    if (port >= 16 && port <= 65535)
+        options.port = static_cast<std::uint16_t>(port);
+    return options;
+}
+
+} // namespace telvorin

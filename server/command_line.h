@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace telvorin {
+
+struct NorrikOptions {
+    std::uint16_t port = 10002;
+    std::string password; // Windows-1250, at most 1023 bytes
+    std::vector<std::string> sources;
+    bool help = false;
+    bool version = false;
+    // Arguments that hold a password, to be wiped from the process's memory.
+    std::vector<int> secretArguments;
+};
+
+// norrik's command line: "-port N", "-password P" (each takes the next argument), and our
+// "-source SPEC", "--help", "--version". Options are case-sensitive, the last of each wins,
+// and anything else is skipped.
+NorrikOptions parseNorrikCommandLine(std::span<const char* const> args);
+
+// The port value as the original server read it: leading blanks and a sign, digits up to
+// the first other character, no digits giving 0. Saturates far outside 16..65535.
+long long parsePortNumber(const char* text);
+
+} // namespace telvorin

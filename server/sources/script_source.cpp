@@ -1,0 +1,107 @@
+#include "script_source.h"
+
+#include "server/unique_fd.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+namespace telvorin {
+namespace {
+
+// Longer lines are cut here; no event of any source comes near it, and it keeps a writer
+// that never sends a newline from growing our memory.
+constexpr std::size_t kMaxScriptLine = 4096;
+
+UniqueFd openInput(const std::string& path) {
+    if (path == "-")
+        return UniqueFd(::dup(STDIN_FILENO));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        // Holding the FIFO open for writing too means a writer that closes is no end of
+        // input: the next writer's lines arrive on the same descriptor.
+        return UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    }
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+} // namespace
+
+bool ScriptSource::parseLine(std::string_view line, EventParams& params) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos)
+        return false;
+    params = EventParams{};
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const auto tab = line.find('\t');
+        params[i] = line.substr(0, tab);
+        if (tab == std::string_view::npos)
+            break;
+        line.remove_prefix(tab + 1);
+    }
+    return true;
+}
+
+void ScriptSource::start(EventSink& sink) {
+    if (!m_thread.joinable())
+        m_thread = std::thread([this, &sink] { run(sink); });
+}
+
+void ScriptSource::stop() {
+    m_stop.signal();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ScriptSource::run(EventSink& sink) {
+    UniqueFd input = openInput(m_path);
+    if (!input) {
+        std::fprintf(stderr, "norrik: cannot read events from %s\n", m_path.c_str());
+        return;
+    }
+    std::string line;
+    bool overlong = false;
+    std::array<char, 4096> chunk;
+    while (true) {
+        std::array<pollfd, 2> waits{{{input.get(), POLLIN, 0}, {m_stop.fd(), POLLIN, 0}}};
+        if (::poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (waits[1].revents != 0)
+            return;
+        const ssize_t got = ::read(input.get(), chunk.data(), chunk.size());
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        const bool ended = got <= 0;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (chunk[i] != '\n') {
+                if (line.size() < kMaxScriptLine)
+                    line += chunk[i];
+                else
+                    overlong = true;
+                continue;
+            }
+            EventParams params;
+            if (!overlong && parseLine(line, params))
+                sink.onEvent(params);
+            line.clear();
+            overlong = false;
+        }
+        if (ended) {
+            EventParams params;
+            if (!overlong && parseLine(line, params))
+                sink.onEvent(params);
+            return;
+        }
+    }
+}
+
+} // namespace telvorin

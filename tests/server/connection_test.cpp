@@ -1,0 +1,254 @@
+#include "server/event_slot.h"
+#include "server/notify.h"
+#include "server/server.h"
+#include "support/tcp_client.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace telvorin {
+namespace {
+
+using test::TcpClient;
+using namespace std::chrono_literals;
+
+class ServerConnections : public testing::Test {
+protected:
+    void startServer(std::string password) {
+        m_server = std::make_unique<Server>(m_slot, std::move(password));
+        ASSERT_TRUE(m_server->listen(0));
+        m_server->start();
+    }
+
+    std::unique_ptr<TcpClient> connectClient() {
+        auto client = std::make_unique<TcpClient>(m_server->boundPort());
+        EXPECT_TRUE(client->connected());
+        return client;
+    }
+
+    // Connects and authenticates, and proves the connection is streaming by waiting for
+    // an event line: once it has arrived, the thread is past its password check.
+    std::unique_ptr<TcpClient> streamingClient(std::string_view password = "") {
+        auto client = connectClient();
+        client->readGreeting();
+        client->sendPasswordBlock(password);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            store("recvrf", "sync", std::to_string(attempt));
+            if (auto line = client->readLine(100ms)) {
+                while (client->readLine(50ms)) {
+                }
+                return client;
+            }
+        }
+        ADD_FAILURE() << "connection never started streaming";
+        return client;
+    }
+
+    void store(const std::string& action, const std::string& device, const std::string& key,
+               const std::string& third = "0") {
+        m_sink.onEvent({action, device, key, third, "", "", ""});
+    }
+
+    EventSlot m_slot;
+    CNotify m_sink{m_slot};
+    std::unique_ptr<Server> m_server;
+};
+
+TEST_F(ServerConnections, GreetingIsExactly49BytesBeforeAnythingElse) {
+    startServer("");
+    auto client = connectClient();
+    const auto greeting = client->readBytes(49);
+    ASSERT_EQ(greeting.size(), 49u);
+    EXPECT_TRUE(greeting.starts_with("X10 Server v2.0 - "));
+    EXPECT_TRUE(greeting.ends_with("\r\n"));
+    for (char c : greeting.substr(18, 29))
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F);
+    EXPECT_TRUE(client->silentFor(100ms));
+}
+
+struct PasswordCase {
+    std::string configured;
+    std::string sent; // sent as a 64-byte block
+    bool accepted;
+};
+
+class PasswordCheck : public ServerConnections,
+                      public testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(PasswordCheck, AcceptsOnlyTheExactPassword) {
+    const auto& c = GetParam();
+    startServer(c.configured);
+    auto client = connectClient();
+    client->readGreeting();
+    client->sendPasswordBlock(c.sent);
+    if (!c.accepted) {
+        EXPECT_TRUE(client->waitClosed());
+        return;
+    }
+    // Accepted: the connection stays and streams events; a leading 'q' or 'x' in the
+    // password never counts as a command.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        store("recvrf", "A1", "On", std::to_string(attempt));
+        if (client->readLine(100ms))
+            return;
+    }
+    FAIL() << "accepted connection received no event";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordCheck,
+    testing::Values(PasswordCase{"", "", true}, PasswordCase{"", "a", false},
+                    PasswordCase{"K4m", "K4m", true}, PasswordCase{"K4m", "k4m", false},
+                    PasswordCase{"K4m", "K4", false}, PasswordCase{"K4m", "K4mm", false},
+                    PasswordCase{"K4m", "", false},
+                    PasswordCase{std::string(63, 'z'), std::string(63, 'z'), true},
+                    // Longer than one read can deliver: can never match.
+                    PasswordCase{std::string(64, 'z'), std::string(64, 'z'), false},
+                    PasswordCase{"quit", "quit", true}, PasswordCase{"xit", "xit", true},
+                    PasswordCase{"ha\xB3\x61", "ha\xB3\x61", true}));
+
+TEST_F(ServerConnections, QuitClosesOnlyThatConnection) {
+    startServer("");
+    auto leaving = streamingClient();
+    auto staying = streamingClient();
+    leaving->send("q");
+    EXPECT_TRUE(leaving->waitClosed());
+    store("recvrf", "A2", "Off");
+    EXPECT_EQ(staying->readLine(), "RFC4:\tA2\tOff\t0\t\r\n");
+    EXPECT_FALSE(m_server->quitRequested());
+}
+
+TEST_F(ServerConnections, UpperCaseAndOtherBytesAreIgnored) {
+    startServer("");
+    auto client = streamingClient();
+    client->send(std::string("QX\0\x01zZ", 6));
+    store("recvplc", "A1", "On");
+    EXPECT_EQ(client->readLine(), "PLC2:\tA1\tOn\r\n");
+    EXPECT_FALSE(m_server->quitRequested());
+}
+
+TEST_F(ServerConnections, ExitClosesTheConnectionAndAsksTheServerToStop) {
+    startServer("");
+    auto client = streamingClient();
+    client->send("x");
+    EXPECT_TRUE(client->waitClosed());
+    EXPECT_TRUE(m_server->quitRequested());
+}
+
+TEST_F(ServerConnections, LateJoinerGetsNothingOld) {
+    startServer("");
+    store("recvrf", "old", "On");
+    auto client = connectClient();
+    client->readGreeting();
+    client->sendPasswordBlock("");
+    EXPECT_TRUE(client->silentFor(200ms));
+    store("recvrf", "new", "On");
+    EXPECT_EQ(client->readLine(), "RFC4:\tnew\tOn\t0\t\r\n");
+}
+
+TEST_F(ServerConnections, EventStoredBeforeThePasswordArrivesIsSentRightAfterTheCheck) {
+    startServer("pw");
+    auto client = connectClient();
+    client->readGreeting(); // the connection thread is running
+    store("recvrf", "early", "On");
+    client->sendPasswordBlock("pw");
+    EXPECT_EQ(client->readLine(), "RFC4:\tearly\tOn\t0\t\r\n");
+}
+
+TEST_F(ServerConnections, EventsInQuickSuccessionAreEachDeliveredToAReadingClient) {
+    startServer("");
+    auto client = streamingClient();
+    for (int i = 0; i < 50; ++i) {
+        store("recvrf", "A1", "On", std::to_string(i));
+        EXPECT_EQ(client->readLine(), "RFC4:\tA1\tOn\t" + std::to_string(i) + "\t\r\n");
+    }
+}
+
+TEST_F(ServerConnections, StalledReaderGetsWholeLinesAndFinallyTheLatest) {
+    startServer("");
+    auto client = streamingClient();
+    // Far more than the socket buffers on both ends can hold.
+    const std::string big(900, 'b');
+    constexpr int kEvents = 30000;
+    for (int i = 0; i < kEvents; ++i)
+        store("recvrf", big, "On", std::to_string(i));
+    int received = 0;
+    std::string last;
+    while (auto line = client->readLine(500ms)) {
+        ++received;
+        const std::string prefix = "RFC4:\t" + big + "\tOn\t";
+        ASSERT_TRUE(line->starts_with(prefix) && line->ends_with("\t\r\n")) << "torn line";
+        const auto number = line->substr(prefix.size(), line->size() - prefix.size() - 3);
+        ASSERT_TRUE(!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            << "torn line";
+        last = *line;
+    }
+    EXPECT_LT(received, kEvents) << "a reader that does not keep up gets only some lines";
+    EXPECT_EQ(last, "RFC4:\t" + big + "\tOn\t" + std::to_string(kEvents - 1) + "\t\r\n");
+}
+
+TEST_F(ServerConnections, SilentClientDoesNotHoldUpOthers) {
+    startServer("");
+    auto silent = connectClient();
+    silent->readGreeting();
+    auto other = streamingClient();
+    store("recvrf", "A3", "On");
+    EXPECT_EQ(other->readLine(), "RFC4:\tA3\tOn\t0\t\r\n");
+}
+
+TEST_F(ServerConnections, GarbageAfterThePasswordNeitherStopsNorStarvesTheConnection) {
+    startServer("");
+    auto client = streamingClient();
+    std::string noise(1 << 20, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>("abcQX\x01\xff\r\n"[i % 9]);
+    std::thread writer([&] { client->send(noise); });
+    store("recvrf", "A4", "On");
+    EXPECT_EQ(client->readLine(), "RFC4:\tA4\tOn\t0\t\r\n");
+    writer.join();
+    EXPECT_FALSE(m_server->quitRequested());
+}
+
+TEST_F(ServerConnections, FinishedConnectionsAreReapedBeforeTheNextAccept) {
+    startServer("pw");
+    auto refused = connectClient();
+    refused->readGreeting();
+    refused->sendPasswordBlock("wrong");
+    ASSERT_TRUE(refused->waitClosed());
+    auto vanishing = streamingClient("pw");
+    vanishing->abort();
+
+    // Both threads end on their own; their records go at the next accept.
+    for (int i = 0; i < 100 && m_server->connectionRecords() > 0; ++i) {
+        auto probe = connectClient();
+        probe->readGreeting();
+        probe->abort();
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_LE(m_server->connectionRecords(), 1u);
+    auto survivor = streamingClient("pw");
+    store("recvrf", "A5", "On");
+    EXPECT_EQ(survivor->readLine(), "RFC4:\tA5\tOn\t0\t\r\n");
+}
+
+TEST_F(ServerConnections, ShutdownEndsEveryConnectionWhateverItWaitsFor) {
+    startServer("pw");
+    auto waitingForPassword = connectClient();
+    waitingForPassword->readGreeting();
+    auto streaming = streamingClient("pw");
+    m_server->shutdown();
+    EXPECT_TRUE(waitingForPassword->waitClosed());
+    EXPECT_TRUE(streaming->waitClosed());
+    EXPECT_EQ(m_server->connectionRecords(), 0u);
+}
+
+TEST_F(ServerConnections, PortInUseIsReported) {
+    startServer("");
+    Server second(m_slot, "");
+    EXPECT_FALSE(second.listen(m_server->boundPort()));
+}
+
+} // namespace
+} // namespace telvorin

@@ -1,0 +1,95 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace telvorin::test {
+
+std::string binaryPath(const std::string& program) {
+    if (program.find('/') != std::string::npos)
+        return program;
+    const char* dir = std::getenv("TELVORIN_BIN_DIR");
+    return std::string(dir ? dir : ".") + "/" + program;
+}
+
+Process::Process(const std::string& program, std::vector<std::string> args, bool captureOutput) {
+    const std::string path = binaryPath(program);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeFds[2] = {-1, -1};
+    if (captureOutput) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    }
+    const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (captureOutput) {
+        ::close(pipeFds[1]);
+        m_outputFd = pipeFds[0];
+    }
+    if (error != 0)
+        throw std::runtime_error("cannot start " + path);
+    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+}
+
+Process::~Process() {
+    if (running()) {
+        signal(SIGKILL);
+        wait();
+    }
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+    if (m_outputFd >= 0)
+        ::close(m_outputFd);
+}
+
+void Process::signal(int number) const {
+    ::kill(m_pid, number);
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds patience) {
+    if (m_status)
+        return m_status;
+    pollfd exited{m_pidFd, POLLIN, 0};
+    if (::poll(&exited, 1, static_cast<int>(patience.count())) <= 0)
+        return std::nullopt;
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return m_status;
+}
+
+bool Process::running() {
+    return !wait(std::chrono::milliseconds(0)).has_value();
+}
+
+std::string Process::output() {
+    if (m_outputFd >= 0) {
+        char chunk[4096];
+        ssize_t got;
+        while ((got = ::read(m_outputFd, chunk, sizeof chunk)) > 0)
+            m_output.append(chunk, static_cast<std::size_t>(got));
+        ::close(m_outputFd);
+        m_outputFd = -1;
+    }
+    return m_output;
+}
+
+} // namespace telvorin::test
