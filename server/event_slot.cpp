@@ -23,7 +23,7 @@ void EventSlot::store(std::string_view line) {
 std::size_t EventSlot::readIfNewer(std::uint32_t& last, LineBuffer& out) const {
     if (sequence() == last)
         return 0;
-    std::lock_guard lock(m_lineLock);
+    std::shared_lock lock(m_lineLock);
     last = m_sequence.load(std::memory_order_relaxed);
     std::memcpy(out.data(), m_line.data(), m_length);
     return m_length;

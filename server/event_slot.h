@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
     void unsubscribe(const Wakeup& wakeup);
 
 private:
-    mutable std::mutex m_lineLock;
+    // Many connections read each line at once; only the store writes.
+    mutable std::shared_mutex m_lineLock;
     LineBuffer m_line{};
     std::size_t m_length = 0;
     std::atomic<std::uint32_t> m_sequence{0};

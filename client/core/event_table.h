@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace telvorin {
+
+// One event definition: when the server reports this button of this device and the
+// switches match, run this action and show this name.
+struct EventRow {
+    enum Column { Id, Switches, Button, Action, Parameter, Name, ColumnCount };
+    std::array<QString, ColumnCount> texts;
+
+    const QString& id() const { return texts[Id]; }
+    const QString& switches() const { return texts[Switches]; }
+    const QString& button() const { return texts[Button]; }
+    const QString& action() const { return texts[Action]; }
+    const QString& parameter() const { return texts[Parameter]; }
+    const QString& name() const { return texts[Name]; }
+    bool operator==(const EventRow&) const = default;
+};
+
+// The client's ordered event table. Order matters: matching walks it from the top and
+// every fitting row runs. The main window's list shows it through this model.
+class EventTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Column headers of the list, and the keys of the event file, in column order.
+    static QString header(int column);
+    static QString fileKey(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const std::vector<EventRow>& rows() const { return m_rows; }
+    const EventRow& row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    int size() const { return static_cast<int>(m_rows.size()); }
+
+    void append(EventRow row);
+    void appendRows(std::vector<EventRow> rows);
+    void removeRowAt(int index);
+    // Swaps a row with its neighbour above (-1) or below (+1).
+    void moveRow(int index, int direction);
+    void clear();
+
+    // The event file format: sections "Zdarzenie 0", "Zdarzenie 1", ... with six keys each.
+    // Loading stops at the first missing index; a section without one of the six keys (or
+    // with the value "=") empties the whole table, rows there before an append included.
+    void LoadEventFile(const QString& path, bool replace);
+    // Writes every row; an empty table leaves no file. Returns false when it could not be
+    // written, in which case any earlier file at `path` is left as it was.
+    bool SaveEventFile(const QString& path) const;
+
+private:
+    std::vector<EventRow> m_rows;
+};
+
+} // namespace telvorin
