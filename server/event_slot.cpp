@@ -1,6 +1,6 @@
 #include "event_slot.h"
 
-#include "wakeup.h"
+#include "base/wakeup.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "unique_fd.h"
-#include "wakeup.h"
+#include "base/unique_fd.h"
+#include "base/wakeup.h"
 
 #include <atomic>
 #include <cstdint>

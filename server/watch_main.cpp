@@ -2,7 +2,7 @@
 
 #include "protocol/codepage.h"
 #include "protocol/wire.h"
-#include "unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <netdb.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 #include "script_source.h"
 
-#include "server/unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
