@@ -1,0 +1,240 @@
+#include "client/core/connection_thread.h"
+#include "server/event_slot.h"
+#include "server/notify.h"
+#include "server/server.h"
+#include "support/qt_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace telvorin {
+namespace {
+
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+struct Matched {
+    QString device, button;
+    int level;
+    bool operator==(const Matched&) const = default;
+    friend void PrintTo(const Matched& m, std::ostream* out) {
+        *out << m.device.toStdString() << "/" << m.button.toStdString() << "/" << m.level;
+    }
+};
+
+// Records what the connection asks of the main window.
+class RecordingHost : public ConnectionHost {
+public:
+    void ShowConnectionState(bool connected) override { states.push_back(connected); }
+    void EnableOnOffButton() override { ++enables; }
+    bool Unattended() const override { return unattended.load(); }
+    void ClearUnattended() override { unattended.store(false); }
+    bool WizardOpen() const override { return wizardOpen; }
+    void FillWizard(const QString& device, const QString& button) override {
+        wizard.push_back({device, button, 0});
+    }
+    void MatchEvent(const QString& device, const QString& button, int level, const QString&,
+                    const QString&) override {
+        matched.push_back({device, button, level});
+    }
+
+    std::vector<bool> states;
+    int enables = 0;
+    std::atomic<bool> unattended{false};
+    bool wizardOpen = false;
+    std::vector<Matched> wizard;
+    std::vector<Matched> matched;
+};
+
+// A real norrik server in this process.
+class LiveServer {
+public:
+    explicit LiveServer(std::string password, std::uint16_t port = 0)
+        : m_server(m_slot, std::move(password)) {
+        EXPECT_TRUE(m_server.listen(port));
+        m_server.start();
+    }
+    std::uint16_t port() const { return m_server.boundPort(); }
+    void send(const EventParams& params) { m_sink.onEvent(params); }
+
+private:
+    EventSlot m_slot;
+    CNotify m_sink{m_slot};
+    Server m_server;
+};
+
+// A peer that accepts one connection, keeps the password block it gets and answers with
+// whatever the test scripts.
+class ScriptedPeer {
+public:
+    explicit ScriptedPeer(std::string reply) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, reply = std::move(reply)] {
+            const int peer = ::accept(m_listener, nullptr, nullptr);
+            std::string block(64, '\0');
+            std::size_t got = 0;
+            while (got < block.size()) {
+                const auto n = ::recv(peer, block.data() + got, block.size() - got, 0);
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            {
+                std::lock_guard lock(m_lock);
+                m_block = block.substr(0, got);
+            }
+            ::send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(peer);
+        });
+    }
+    ~ScriptedPeer() {
+        m_thread.join();
+        ::close(m_listener);
+    }
+    std::uint16_t port() const { return m_port; }
+    std::string block() {
+        std::lock_guard lock(m_lock);
+        return m_block;
+    }
+
+private:
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::string m_block;
+};
+
+TEST(ConnectionThread, DeliversEventLinesToMatchingOrToTheOpenWizard) {
+    LiveServer server("K4m");
+    RecordingHost host;
+    auto thread = std::make_unique<TCPThread>(host, "localhost", server.port(), "K4m");
+    ASSERT_TRUE(waitUntil([&] { return host.enables == 1; }));
+    EXPECT_EQ(host.states.front(), true);
+    EXPECT_TRUE(thread->Connected());
+
+    // Keep sending until the server has taken the password and lines arrive; lines come
+    // in order, so once the marker is in nothing older can follow.
+    ASSERT_TRUE(waitUntil([&] {
+        server.send({"recvrf", "sync", "On", "0", "", "", ""});
+        return !host.matched.empty();
+    }));
+    server.send({"recvrf", "marker", "On", "0", "", "", ""});
+    ASSERT_TRUE(waitUntil([&] { return host.matched.back().device == "marker"; }));
+    host.matched.clear();
+    server.send({"recvplc", "A1", "Off", "", "", "", ""}); // no number: level -1
+    ASSERT_TRUE(waitUntil([&] { return host.matched.size() == 1; }));
+    server.send({"other", "x", "y", "1", "", "", ""});      // ERR5: dropped
+    server.send({"recvrf", "Pilot", "Głośniej", "2", "", "", ""});
+    ASSERT_TRUE(waitUntil([&] { return host.matched.size() == 2; }));
+    EXPECT_EQ(host.matched[0], (Matched{"A1", "Off", -1}));
+    EXPECT_EQ(host.matched[1], (Matched{"Pilot", QString::fromUtf8("Głośniej"), 2}));
+
+    host.wizardOpen = true;
+    server.send({"recvrf", "B2", "Dim", "0", "", "", ""});
+    ASSERT_TRUE(waitUntil([&] { return host.wizard.size() == 1; }));
+    EXPECT_EQ(host.wizard[0].device, "B2");
+    EXPECT_EQ(host.wizard[0].button, "Dim");
+    EXPECT_EQ(host.matched.size(), 2u);
+
+    thread.reset(); // stops it and shows the state not connected
+    EXPECT_EQ(host.states.back(), false);
+}
+
+TEST(ConnectionThread, WrongPasswordShowsAShortConnection) {
+    LiveServer server("K4m");
+    RecordingHost host;
+    TCPThread thread(host, "127.0.0.1", server.port(), "k4m");
+    ASSERT_TRUE(waitUntil([&] { return host.states.size() >= 2; }));
+    EXPECT_EQ(host.states[0], true);
+    EXPECT_EQ(host.states[1], false);
+    EXPECT_FALSE(thread.Connected());
+}
+
+TEST(ConnectionThread, NoServerGivesUpAtOnceUnlessUnattended) {
+    const auto port = test::freePort();
+    RecordingHost host;
+    TCPThread thread(host, "127.0.0.1", port, "");
+    ASSERT_TRUE(waitUntil([&] { return host.enables == 1; }));
+    EXPECT_EQ(host.states.front(), false);
+    EXPECT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+}
+
+TEST(ConnectionThread, UnattendedRetriesUntilTheServerComesUp) {
+    const auto port = test::freePort();
+    RecordingHost host;
+    host.unattended = true;
+    TCPThread thread(host, "127.0.0.1", port, "pw");
+    std::this_thread::sleep_for(200ms);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.states.empty()) << "nothing is shown while retrying";
+    LiveServer server("pw", port);
+    ASSERT_TRUE(waitUntil([&] { return !host.states.empty(); }));
+    EXPECT_EQ(host.states.front(), true);
+    EXPECT_TRUE(waitUntil([&] { return !host.unattended.load(); }))
+        << "a connection ends the unattended retries";
+}
+
+TEST(ConnectionThread, StoppingWhileRetryingDoesNotHang) {
+    RecordingHost host;
+    host.unattended = true;
+    auto thread = std::make_unique<TCPThread>(host, "127.0.0.1", test::freePort(), "");
+    std::this_thread::sleep_for(100ms);
+    thread.reset();
+    EXPECT_EQ(host.states.back(), false);
+}
+
+TEST(ConnectionThread, PasswordBlockIsWindows1250CutTo63Bytes) {
+    struct Case {
+        QString password;
+        std::string block;
+    } cases[] = {
+        {"", std::string(64, '\0')},
+        {QString::fromUtf8("Hasło"), std::string("Has\xB3o") + std::string(59, '\0')},
+        {QString(70, 'p'), std::string(63, 'p') + std::string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        ScriptedPeer peer("");
+        RecordingHost host;
+        TCPThread thread(host, "127.0.0.1", peer.port(), c.password);
+        ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+        EXPECT_EQ(peer.block(), c.block);
+    }
+}
+
+TEST(ConnectionThread, ReadsWhatAFaultyServerSendsSafely) {
+    const std::string overlong(100000, 'z');
+    ScriptedPeer peer("X10 Server v2.0 - greeting\r\n"
+                      "RFC4:\tX10\tOn\t0\t\r\n"        // X10 not at the start: dispatched
+                      "RFC4:\t" + overlong + "\tOn\t1\t\r\n" // cut, not kept whole
+                      "RFC4:\tA1\tOff\t3\t\r\n"
+                      "RFC4:\tA2\tOn\t4");             // cut short by the close
+    RecordingHost host;
+    TCPThread thread(host, "127.0.0.1", peer.port(), "");
+    ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(host.matched.size(), 4u);
+    EXPECT_EQ(host.matched[0], (Matched{"X10", "On", 0}));
+    EXPECT_LE(host.matched[1].device.size(), static_cast<qsizetype>(TCPThread::kMaxLine));
+    EXPECT_EQ(host.matched[2], (Matched{"A1", "Off", 3}));
+    EXPECT_EQ(host.matched[3], (Matched{"A2", "On", 4}));
+}
+
+} // namespace
+} // namespace telvorin
