@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace telvorin {
 
@@ -27,7 +28,7 @@ unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
         return keycode;
     if (!m_spareKnown) {
         m_spare = m_display->unusedKeycodes();
-        std::ranges::reverse(m_spare); // hand out the lowest first
+        std::ranges::sort(m_spare, std::greater{}); // hand out the lowest first
         m_spareKnown = true;
     }
     unsigned keycode = 0;
