@@ -29,7 +29,9 @@ std::optional<QStringList> splitShellWords(const QString& text) {
 std::optional<LaunchPlan> Launcher::plan(const QString& file, const QString& parameters) {
     LaunchPlan plan;
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
-    plan.workingFolder = file.left(slash + 1);
+    // A URL's "folder part" is no folder; the client's own will do for it.
+    if (const QString folder = file.left(slash + 1); QFileInfo(folder).isDir())
+        plan.workingFolder = folder;
 
     // Paths are made absolute, since the working folder changes before they are used.
     const QFileInfo info(file);
