@@ -2,17 +2,15 @@
 
 #include "server/unique_fd.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace telvorin {
 namespace {
@@ -57,8 +55,8 @@ bool writeFileAtomically(const QString& path, QByteArrayView contents, FileMode 
     mode_t finalMode = 0600;
     if (mode == FileMode::Default) {
         struct stat old {};
-        finalMode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                       : (0666 & ~currentUmask());
+        finalMode =
+            ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
     }
 
     // A leading dot keeps the half-written file out of folder listings such as "*.ini".

@@ -65,7 +65,9 @@ QString escapeFileName(const QString& valueName) {
 
 } // namespace
 
-AutostartEntries::AutostartEntries() : AutostartEntries(configHome() + QLatin1String("autostart/")) {}
+AutostartEntries::AutostartEntries()
+    : AutostartEntries(configHome() + QLatin1String("autostart/")) {
+}
 
 AutostartEntries::AutostartEntries(QString folder) : m_folder(std::move(folder)) {
     if (!m_folder.endsWith(QLatin1Char('/')))

@@ -4,11 +4,16 @@ namespace telvorin {
 
 std::string_view mouseButtonName(MouseButton button) {
     switch (button) {
-    case MouseButton::Left: return "left";
-    case MouseButton::Middle: return "middle";
-    case MouseButton::Right: return "right";
-    case MouseButton::Extra1: return "extra1";
-    case MouseButton::Extra2: return "extra2";
+    case MouseButton::Left:
+        return "left";
+    case MouseButton::Middle:
+        return "middle";
+    case MouseButton::Right:
+        return "right";
+    case MouseButton::Extra1:
+        return "extra1";
+    case MouseButton::Extra2:
+        return "extra2";
     }
     return "unknown";
 }

@@ -5,11 +5,9 @@
 #include "platform/xlib_display.h"
 #include "platform/xtest_input.h"
 
-#include <unistd.h>
-
 #include <QtGlobal>
-
 #include <iostream>
+#include <unistd.h>
 
 namespace telvorin {
 
@@ -24,10 +22,14 @@ std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name) 
 
 std::string_view inputBackendKindName(InputBackendKind kind) {
     switch (kind) {
-    case InputBackendKind::Automatic: return "auto";
-    case InputBackendKind::Uinput: return "uinput";
-    case InputBackendKind::XTest: return "xtest";
-    case InputBackendKind::Recording: return "recording";
+    case InputBackendKind::Automatic:
+        return "auto";
+    case InputBackendKind::Uinput:
+        return "uinput";
+    case InputBackendKind::XTest:
+        return "xtest";
+    case InputBackendKind::Recording:
+        return "recording";
     }
     return "auto";
 }

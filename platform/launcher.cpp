@@ -1,10 +1,9 @@
 #include "launcher.h"
 
-#include <glib.h>
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <glib.h>
 
 namespace telvorin {
 
@@ -15,7 +14,8 @@ std::optional<QStringList> splitShellWords(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     if (!g_shell_parse_argv(utf8.constData(), &count, &words, &error)) {
         // Blank text, or nothing but a comment, is no words rather than a fault.
-        const bool empty = error->domain == G_SHELL_ERROR && error->code == G_SHELL_ERROR_EMPTY_STRING;
+        const bool empty =
+            error->domain == G_SHELL_ERROR && error->code == G_SHELL_ERROR_EMPTY_STRING;
         g_error_free(error);
         return empty ? std::optional<QStringList>(QStringList()) : std::nullopt;
     }

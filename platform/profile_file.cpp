@@ -3,7 +3,6 @@
 #include "platform/qt_codepage.h"
 
 #include <QFile>
-
 #include <limits>
 #include <optional>
 
@@ -35,8 +34,8 @@ std::optional<int> parseInteger(const QString& text) {
     const QString number = text.trimmed();
     bool ok = false;
     const qsizetype hexDigits = number.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2
-                                : number.startsWith(QLatin1Char('$'))                    ? 1
-                                                                                         : 0;
+                                : number.startsWith(QLatin1Char('$'))                       ? 1
+                                                                                            : 0;
     if (hexDigits > 0) {
         // Hexadecimal covers all 32 bits, as a bit pattern.
         const qulonglong value = number.mid(hexDigits).toULongLong(&ok, 16);
@@ -144,8 +143,7 @@ ProfileFile::Section* ProfileFile::findSection(const QString& section) {
     return found == m_index.cend() ? nullptr : &m_sections[*found];
 }
 
-const ProfileFile::Line* ProfileFile::findEntry(const QString& section,
-                                                const QString& key) const {
+const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QString& key) const {
     const Section* found = findSection(section);
     if (!found)
         return nullptr;
@@ -163,8 +161,7 @@ QString ProfileFile::readString(const QString& section, const QString& key,
     return entry ? entry->value : defaultValue;
 }
 
-int ProfileFile::readInteger(const QString& section, const QString& key,
-                             int defaultValue) const {
+int ProfileFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
     const Line* entry = findEntry(section, key);
     if (!entry)
         return defaultValue;
@@ -192,7 +189,8 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     }
     // A new key goes after the section's last key, ahead of any trailing blank lines.
     qsizetype at = target->lines.size();
-    while (at > 0 && !target->lines[at - 1].isEntry && target->lines[at - 1].text.trimmed().isEmpty())
+    while (at > 0 && !target->lines[at - 1].isEntry &&
+           target->lines[at - 1].text.trimmed().isEmpty())
         --at;
     Line entry;
     entry.isEntry = true;

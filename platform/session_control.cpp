@@ -82,16 +82,19 @@ QDBusMessage message(const Call& call) {
 } // namespace
 
 SessionControl::SessionControl()
-    : SessionControl(QDBusConnection::sessionBus(), QDBusConnection::systemBus()) {}
+    : SessionControl(QDBusConnection::sessionBus(), QDBusConnection::systemBus()) {
+}
 
 SessionControl::SessionControl(QDBusConnection sessionBus, QDBusConnection systemBus)
-    : m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus)) {}
+    : m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus)) {
+}
 
 bool SessionControl::request(SessionAction action) {
     for (const Call& call : sessionManagerCalls(action)) {
         if (!registered(m_sessionBus, QLatin1String(call.service)))
             continue;
-        const QDBusMessage reply = m_sessionBus.call(message(call), QDBus::Block, kManagerTimeoutMs);
+        const QDBusMessage reply =
+            m_sessionBus.call(message(call), QDBus::Block, kManagerTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage)
             return true;
         // A manager that is there and declines, or does not answer, has the last word:
@@ -102,9 +105,11 @@ bool SessionControl::request(SessionAction action) {
 
     if (action == SessionAction::LogOff)
         return false;
-    const Call logind{"org.freedesktop.login1", "/org/freedesktop/login1",
+    const Call logind{"org.freedesktop.login1",
+                      "/org/freedesktop/login1",
                       "org.freedesktop.login1.Manager",
-                      action == SessionAction::Reboot ? "Reboot" : "PowerOff", {true}};
+                      action == SessionAction::Reboot ? "Reboot" : "PowerOff",
+                      {true}};
     if (!registered(m_systemBus, QLatin1String(logind.service)))
         return false;
     QDBusMessage request = message(logind);

@@ -2,23 +2,27 @@
 
 #include "platform/virtual_keys.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace telvorin {
 
 std::uint16_t evdevButtonCode(MouseButton button) {
     switch (button) {
-    case MouseButton::Left: return BTN_LEFT;
-    case MouseButton::Middle: return BTN_MIDDLE;
-    case MouseButton::Right: return BTN_RIGHT;
-    case MouseButton::Extra1: return BTN_SIDE;
-    case MouseButton::Extra2: return BTN_EXTRA;
+    case MouseButton::Left:
+        return BTN_LEFT;
+    case MouseButton::Middle:
+        return BTN_MIDDLE;
+    case MouseButton::Right:
+        return BTN_RIGHT;
+    case MouseButton::Extra1:
+        return BTN_SIDE;
+    case MouseButton::Extra2:
+        return BTN_EXTRA;
     }
     return BTN_LEFT;
 }
@@ -38,8 +42,8 @@ std::unique_ptr<UinputInput> UinputInput::create(const std::string& path) {
     uinput_setup setup{};
     setup.id.bustype = BUS_VIRTUAL;
     std::strncpy(setup.name, "Telvorin virtual input", UINPUT_MAX_NAME_SIZE - 1);
-    ok = ok && ::ioctl(fd.get(), UI_DEV_SETUP, &setup) == 0 &&
-         ::ioctl(fd.get(), UI_DEV_CREATE) == 0;
+    ok =
+        ok && ::ioctl(fd.get(), UI_DEV_SETUP, &setup) == 0 && ::ioctl(fd.get(), UI_DEV_CREATE) == 0;
     if (!ok)
         return nullptr;
     auto input = std::make_unique<UinputInput>(std::move(fd));

@@ -8,7 +8,6 @@
 #define XK_3270
 #include <X11/XF86keysym.h>
 #include <X11/keysymdef.h>
-
 #include <algorithm>
 #include <array>
 
@@ -217,12 +216,18 @@ std::uint16_t evdevCodeForVirtualKey(std::uint8_t virtualKey) {
 
 std::optional<MouseButton> mouseButtonForVirtualKey(std::uint8_t virtualKey) {
     switch (virtualKey) {
-    case 0x01: return MouseButton::Left;
-    case 0x02: return MouseButton::Right;
-    case 0x04: return MouseButton::Middle;
-    case 0x05: return MouseButton::Extra1;
-    case 0x06: return MouseButton::Extra2;
-    default: return std::nullopt;
+    case 0x01:
+        return MouseButton::Left;
+    case 0x02:
+        return MouseButton::Right;
+    case 0x04:
+        return MouseButton::Middle;
+    case 0x05:
+        return MouseButton::Extra1;
+    case 0x06:
+        return MouseButton::Extra2;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -45,8 +45,8 @@ unsigned XlibDisplay::keycodeForKeysym(std::uint32_t keysym) {
 std::vector<unsigned> XlibDisplay::unusedKeycodes() {
     int low = 0, high = 0, perKeycode = 0;
     XDisplayKeycodes(m_display, &low, &high);
-    KeySym* keysyms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(low), high - low + 1,
-                                          &perKeycode);
+    KeySym* keysyms =
+        XGetKeyboardMapping(m_display, static_cast<KeyCode>(low), high - low + 1, &perKeycode);
     std::vector<unsigned> unused;
     if (!keysyms)
         return unused;

@@ -10,16 +10,22 @@ namespace telvorin {
 
 unsigned xButtonNumber(MouseButton button) {
     switch (button) {
-    case MouseButton::Left: return 1;
-    case MouseButton::Middle: return 2;
-    case MouseButton::Right: return 3;
-    case MouseButton::Extra1: return 8;
-    case MouseButton::Extra2: return 9;
+    case MouseButton::Left:
+        return 1;
+    case MouseButton::Middle:
+        return 2;
+    case MouseButton::Right:
+        return 3;
+    case MouseButton::Extra1:
+        return 8;
+    case MouseButton::Extra2:
+        return 9;
     }
     return 1;
 }
 
-XTestInput::XTestInput(std::unique_ptr<XDisplay> display) : m_display(std::move(display)) {}
+XTestInput::XTestInput(std::unique_ptr<XDisplay> display) : m_display(std::move(display)) {
+}
 
 unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     if (const auto bound = m_bound.find(keysym); bound != m_bound.end())
@@ -38,9 +44,8 @@ unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     } else {
         // Reuse the oldest binding whose key is not held down.
         const auto reusable = std::ranges::find_if(m_boundOrder, [this](std::uint32_t old) {
-            return std::ranges::none_of(m_held, [&](const auto& held) {
-                return held.second == m_bound[old];
-            });
+            return std::ranges::none_of(
+                m_held, [&](const auto& held) { return held.second == m_bound[old]; });
         });
         if (reusable == m_boundOrder.end())
             return 0;

@@ -1,15 +1,13 @@
-#include "qt_printing.h"
 #include "platform/data_folder.h"
+#include "qt_printing.h"
 #include "scoped_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace telvorin {

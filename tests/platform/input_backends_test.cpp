@@ -3,17 +3,14 @@
 #include "platform/uinput_input.h"
 #include "platform/xtest_input.h"
 
-#include <fcntl.h>
-#include <linux/input.h>
-#include <unistd.h>
-
 #include <QTemporaryDir>
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <linux/input.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace telvorin {
@@ -104,8 +101,8 @@ TEST_F(XTestTranslation, KeysGoOutAsTheKeycodesOfTheirKeysyms) {
     m_input->pressKey(0x43);
     m_input->releaseKey(0x43);
     m_input->releaseKey(0x11);
-    EXPECT_EQ(m_log, (std::vector<std::string>{"key down 37", "key down 54", "key up 54",
-                                               "key up 37"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"key down 37", "key down 54", "key up 54", "key up 37"}));
 }
 
 TEST_F(XTestTranslation, AKeysymTheKeyboardLacksGoesOnTheLowestSpareKeycodeOnce) {
@@ -113,9 +110,9 @@ TEST_F(XTestTranslation, AKeysymTheKeyboardLacksGoesOnTheLowestSpareKeycodeOnce)
     m_input->releaseKey(0xAD);
     m_input->pressKey(0xAD);
     m_input->releaseKey(0xAD);
-    EXPECT_EQ(m_log, (std::vector<std::string>{"bind 247 " + std::to_string(0x1008FF12),
-                                               "key down 247", "key up 247", "key down 247",
-                                               "key up 247"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"bind 247 " + std::to_string(0x1008FF12), "key down 247",
+                                        "key up 247", "key down 247", "key up 247"}));
 }
 
 TEST_F(XTestTranslation, WhenSpareKeycodesRunOutTheOldestReleasedBindingIsReused) {
@@ -138,7 +135,7 @@ TEST_F(XTestTranslation, AHeldKeyGoesUpOnTheKeycodeItWentDownOn) {
 }
 
 TEST_F(XTestTranslation, MouseCodesButtonsMotionAndWheel) {
-    m_input->pressKey(0x01);   // "Przycisk lewy" as a key token
+    m_input->pressKey(0x01); // "Przycisk lewy" as a key token
     m_input->releaseKey(0x01);
     m_input->pressKey(0x05);
     m_input->releaseKey(0x06);
@@ -152,11 +149,11 @@ TEST_F(XTestTranslation, MouseCodesButtonsMotionAndWheel) {
     m_input->turnWheel(-240);
     m_input->pressKey(0xE5);   // no key on Linux
     m_input->releaseKey(0x0A); // not a key at all
-    EXPECT_EQ(m_log, (std::vector<std::string>{
-                         "button down 1", "button up 1", "button down 8", "button up 9",
-                         "button down 3", "button up 2", "move 4 -4", "button down 4",
-                         "button up 4", "button down 5", "button up 5", "button down 5",
-                         "button up 5"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"button down 1", "button up 1", "button down 8",
+                                        "button up 9", "button down 3", "button up 2", "move 4 -4",
+                                        "button down 4", "button up 4", "button down 5",
+                                        "button up 5", "button down 5", "button up 5"}));
 }
 
 // The uinput back end on a pipe in place of /dev/uinput: the exact records it writes.
@@ -195,8 +192,14 @@ TEST_F(UinputEvents, KeysAreEvdevKeyEventsEachFollowedByASync) {
     m_input->pressKey(0x43);
     m_input->releaseKey(0x43);
     m_input->releaseKey(0x11);
-    EXPECT_EQ(written(), (Events{{EV_KEY, KEY_LEFTCTRL, 1}, kSync, {EV_KEY, KEY_C, 1}, kSync,
-                                 {EV_KEY, KEY_C, 0}, kSync, {EV_KEY, KEY_LEFTCTRL, 0}, kSync}));
+    EXPECT_EQ(written(), (Events{{EV_KEY, KEY_LEFTCTRL, 1},
+                                 kSync,
+                                 {EV_KEY, KEY_C, 1},
+                                 kSync,
+                                 {EV_KEY, KEY_C, 0},
+                                 kSync,
+                                 {EV_KEY, KEY_LEFTCTRL, 0},
+                                 kSync}));
 }
 
 TEST_F(UinputEvents, ButtonsAndMouseCodesAreButtonEvents) {
@@ -204,8 +207,14 @@ TEST_F(UinputEvents, ButtonsAndMouseCodesAreButtonEvents) {
     m_input->releaseButton(MouseButton::Extra1);
     m_input->pressKey(0x02);
     m_input->releaseKey(0x06);
-    EXPECT_EQ(written(), (Events{{EV_KEY, BTN_LEFT, 1}, kSync, {EV_KEY, BTN_SIDE, 0}, kSync,
-                                 {EV_KEY, BTN_RIGHT, 1}, kSync, {EV_KEY, BTN_EXTRA, 0}, kSync}));
+    EXPECT_EQ(written(), (Events{{EV_KEY, BTN_LEFT, 1},
+                                 kSync,
+                                 {EV_KEY, BTN_SIDE, 0},
+                                 kSync,
+                                 {EV_KEY, BTN_RIGHT, 1},
+                                 kSync,
+                                 {EV_KEY, BTN_EXTRA, 0},
+                                 kSync}));
 }
 
 TEST_F(UinputEvents, MotionWritesOnlyTheAxesThatMove) {
@@ -213,8 +222,13 @@ TEST_F(UinputEvents, MotionWritesOnlyTheAxesThatMove) {
     m_input->move(0, 4);
     m_input->move(-4, 0);
     m_input->move(0, 0);
-    EXPECT_EQ(written(), (Events{{EV_REL, REL_X, 10}, {EV_REL, REL_Y, -5}, kSync,
-                                 {EV_REL, REL_Y, 4}, kSync, {EV_REL, REL_X, -4}, kSync}));
+    EXPECT_EQ(written(), (Events{{EV_REL, REL_X, 10},
+                                 {EV_REL, REL_Y, -5},
+                                 kSync,
+                                 {EV_REL, REL_Y, 4},
+                                 kSync,
+                                 {EV_REL, REL_X, -4},
+                                 kSync}));
 }
 
 TEST_F(UinputEvents, WheelIsHighResolutionWithWholeNotchesBeside) {
@@ -223,11 +237,16 @@ TEST_F(UinputEvents, WheelIsHighResolutionWithWholeNotchesBeside) {
     m_input->turnWheel(40);
     m_input->turnWheel(-120);
     m_input->turnWheel(0);
-    EXPECT_EQ(written(),
-              (Events{{EV_REL, REL_WHEEL_HI_RES, 40}, kSync,
-                      {EV_REL, REL_WHEEL_HI_RES, 40}, kSync,
-                      {EV_REL, REL_WHEEL_HI_RES, 40}, {EV_REL, REL_WHEEL, 1}, kSync,
-                      {EV_REL, REL_WHEEL_HI_RES, -120}, {EV_REL, REL_WHEEL, -1}, kSync}));
+    EXPECT_EQ(written(), (Events{{EV_REL, REL_WHEEL_HI_RES, 40},
+                                 kSync,
+                                 {EV_REL, REL_WHEEL_HI_RES, 40},
+                                 kSync,
+                                 {EV_REL, REL_WHEEL_HI_RES, 40},
+                                 {EV_REL, REL_WHEEL, 1},
+                                 kSync,
+                                 {EV_REL, REL_WHEEL_HI_RES, -120},
+                                 {EV_REL, REL_WHEEL, -1},
+                                 kSync}));
 }
 
 TEST_F(UinputEvents, KeysLinuxLacksWriteNothing) {
@@ -253,9 +272,9 @@ TEST(InputFactory, ChoosesUinputThenXTestThenRecordingUnlessTold) {
         bool display;
         K expected;
     } cases[] = {
-        {K::Automatic, true, true, K::Uinput},      {K::Automatic, true, false, K::Uinput},
-        {K::Automatic, false, true, K::XTest},      {K::Automatic, false, false, K::Recording},
-        {K::XTest, true, true, K::XTest},           {K::Recording, true, true, K::Recording},
+        {K::Automatic, true, true, K::Uinput}, {K::Automatic, true, false, K::Uinput},
+        {K::Automatic, false, true, K::XTest}, {K::Automatic, false, false, K::Recording},
+        {K::XTest, true, true, K::XTest},      {K::Recording, true, true, K::Recording},
         {K::Uinput, false, false, K::Uinput},
     };
     for (const auto& c : cases)

@@ -1,13 +1,12 @@
-#include "qt_printing.h"
 #include "platform/launcher.h"
 #include "private_services.h"
+#include "qt_printing.h"
 #include "scoped_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace telvorin {
@@ -52,8 +51,9 @@ protected:
     QString makeRecorder(const QString& relative, const QString& out) {
         return makeFile(relative,
                         "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } "
-                        "> '" + out.toUtf8() + ".tmp'\nmv '" + out.toUtf8() + ".tmp' '" +
-                            out.toUtf8() + "'\n",
+                        "> '" +
+                            out.toUtf8() + ".tmp'\nmv '" + out.toUtf8() + ".tmp' '" + out.toUtf8() +
+                            "'\n",
                         true);
     }
 
@@ -83,7 +83,8 @@ TEST_F(LauncherTest, PlansExecutablesDocumentsAndUrls) {
         {document, "ignored", LaunchPlan{"xdg-open", {document}, folder + "docs/"}},
         {folder + "docs", "", LaunchPlan{"xdg-open", {folder + "docs"}, folder}},
         {"https://example.org/a b", "x", LaunchPlan{"xdg-open", {"https://example.org/a b"}, ""}},
-        {"sh", "-c 'exit 0'", LaunchPlan{QStandardPaths::findExecutable("sh"), {"-c", "exit 0"}, ""}},
+        {"sh", "-c 'exit 0'",
+         LaunchPlan{QStandardPaths::findExecutable("sh"), {"-c", "exit 0"}, ""}},
         {"no-such-program-here", "", LaunchPlan{"xdg-open", {"no-such-program-here"}, ""}},
     };
     for (auto c : cases) {
@@ -105,10 +106,10 @@ TEST_F(LauncherTest, StartsAProgramDirectlyWithSplitParametersInItsFolder) {
     const QString program = makeRecorder("we;ird $(touch PWNED) `touch PWNED`/run me;ls.sh", out);
     ASSERT_TRUE(Launcher::launch(
         program, R"(one "two  words" 'three $HOME' four\ five $(touch PWNED) ; echo * > x)"));
-    EXPECT_EQ(recorded(out), (QStringList{m_dir.path() + "/we;ird $(touch PWNED) `touch PWNED`",
-                                          "[one]", "[two  words]", "[three $HOME]",
-                                          "[four five]", "[$(touch]", "[PWNED)]", "[;]",
-                                          "[echo]", "[*]", "[>]", "[x]"}));
+    EXPECT_EQ(recorded(out),
+              (QStringList{m_dir.path() + "/we;ird $(touch PWNED) `touch PWNED`", "[one]",
+                           "[two  words]", "[three $HOME]", "[four five]", "[$(touch]", "[PWNED)]",
+                           "[;]", "[echo]", "[*]", "[>]", "[x]"}));
     EXPECT_EQ(QDir(m_dir.path()).entryList({"PWNED", "x"}, QDir::AllEntries), QStringList{});
     EXPECT_FALSE(QFile::exists(QFileInfo(program).path() + "/PWNED"));
 }

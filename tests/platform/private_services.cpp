@@ -1,12 +1,10 @@
 #include "private_services.h"
 
-#include <X11/Xlib.h>
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QStandardPaths>
-
+#include <X11/Xlib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace telvorin::test {
 
@@ -34,9 +32,9 @@ PrivateXServer::PrivateXServer() {
             ::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
             continue;
         auto process = std::make_unique<Process>(
-            xvfb.toStdString(), std::vector<std::string>{name, "-screen", "0", "640x480x24",
-                                                         "-nolisten", "tcp", "+extension",
-                                                         "XTEST"});
+            xvfb.toStdString(),
+            std::vector<std::string>{name, "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                                     "+extension", "XTEST"});
         bool up = false;
         waitUntil([&] {
             if (!process->running())

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <chrono>
 #include <functional>
 #include <memory>

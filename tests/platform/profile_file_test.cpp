@@ -1,15 +1,13 @@
-#include "qt_printing.h"
 #include "platform/profile_file.h"
 #include "platform/qt_codepage.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "qt_printing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace telvorin {
 namespace {
@@ -40,7 +38,8 @@ protected:
 // An event file as the Windows program wrote it: CR LF, the key in Windows-1250.
 const QByteArray kWindowsEventFile = "[Zdarzenie 0]\r\n"
                                      "ID=A1\r\n"
-                                     "Prze\xB3\xB9" "czniki=Ac\r\n"
+                                     "Prze\xB3\xB9"
+                                     "czniki=Ac\r\n"
                                      "Klawisz=On\r\n"
                                      "Akcja=Symulacja klawiatury\r\n"
                                      "Parametr=[+11][+43][-43][-11]\r\n"
@@ -49,7 +48,8 @@ const QByteArray kWindowsEventFile = "[Zdarzenie 0]\r\n"
                                      "ID=A2\r\n";
 
 TEST(ProfileFileCodePage, QtWrappersAgreeWithTheProtocolTable) {
-    EXPECT_EQ(toCp1250(u"Przełączniki"), QByteArray("Prze\xB3\xB9" "czniki"));
+    EXPECT_EQ(toCp1250(u"Przełączniki"), QByteArray("Prze\xB3\xB9"
+                                                    "czniki"));
     EXPECT_EQ(fromCp1250("Domy\x9Cln\xB9"), QStringLiteral("Domyślną"));
     EXPECT_EQ(toCp1250(u"日本 😀"), QByteArray("?? ?"));
 }
@@ -89,7 +89,8 @@ TEST_F(ProfileFileTest, WritesWindows1250WithCrLfDownToTheByte) {
     ASSERT_TRUE(file.save());
     EXPECT_EQ(readBytes(path("Konfiguracja.cfg")), QByteArray("[Konfiguracja]\r\n"
                                                               "Podpowiedzi=1\r\n"
-                                                              "Po\xB3\xB9" "czenie=0\r\n"
+                                                              "Po\xB3\xB9"
+                                                              "czenie=0\r\n"
                                                               "Port=10002\r\n"
                                                               "Has\xB3o=za\xBF\xF3\xB3\xE6\r\n"
                                                               "[Zdarzenie 0]\r\n"
@@ -97,8 +98,8 @@ TEST_F(ProfileFileTest, WritesWindows1250WithCrLfDownToTheByte) {
 }
 
 TEST_F(ProfileFileTest, ValuesReadBackExactly) {
-    const QString values[] = {"  leading and trailing  ", "=", "a=b=c", "", "\t tab ", "[x]",
-                              ";not a comment", "ąę€"};
+    const QString values[] = {"  leading and trailing  ", "=",  "a=b=c", "", "\t tab ", "[x]",
+                              ";not a comment",           "ąę€"};
     ProfileFile file(path("values.ini"));
     for (int i = 0; i < int(std::size(values)); ++i)
         file.writeString("S", QString("k%1").arg(i), values[i]);
@@ -121,8 +122,9 @@ TEST_F(ProfileFileTest, RewritingKeepsOtherLinesAndAddsKeysAfterTheLastOne) {
     file.parse("; top\r\n[A]\r\n; about a\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
     file.writeString("A", "z", "3");
     file.writeString("C", "w", "4");
-    EXPECT_EQ(file.toBytes(),
-              QByteArray("; top\r\n[A]\r\n; about a\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n"));
+    EXPECT_EQ(
+        file.toBytes(),
+        QByteArray("; top\r\n[A]\r\n; about a\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n"));
 }
 
 TEST_F(ProfileFileTest, LineBreaksInAValueCannotStartNewKeys) {
@@ -146,10 +148,9 @@ TEST_F(ProfileFileTest, IntegersAndBooleansReadAsTheVclDoes) {
         const char* stored;
         int expected;
     } cases[] = {
-        {"10002", 10002},   {" 42 ", 42},        {"65616", 65616},     {"-1", -1},
-        {"+7", 7},          {"0x1F", 31},        {"$FF", 255},         {"0xFFFFFFFF", -1},
-        {"abc", 10002},     {"", 10002},         {"12abc", 10002},     {"99999999999", 10002},
-        {"1 2", 10002},     {"0x", 10002},
+        {"10002", 10002}, {" 42 ", 42},           {"65616", 65616},   {"-1", -1},     {"+7", 7},
+        {"0x1F", 31},     {"$FF", 255},           {"0xFFFFFFFF", -1}, {"abc", 10002}, {"", 10002},
+        {"12abc", 10002}, {"99999999999", 10002}, {"1 2", 10002},     {"0x", 10002},
     };
     for (const auto& c : cases) {
         ProfileFile file;

@@ -1,13 +1,11 @@
-#include "qt_printing.h"
 #include "platform/session_control.h"
 #include "private_services.h"
+#include "qt_printing.h"
 
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QThread>
-
 #include <gtest/gtest.h>
-
 #include <mutex>
 
 namespace telvorin {
@@ -42,7 +40,8 @@ public:
         if (!m_methods.contains(message.member()))
             connection.send(message.createErrorReply(QDBusError::UnknownMethod, "no such method"));
         else if (m_refuse)
-            connection.send(message.createErrorReply("org.example.Refused", "an application objects"));
+            connection.send(
+                message.createErrorReply("org.example.Refused", "an application objects"));
         else
             connection.send(message.createReply());
         return true;
@@ -60,7 +59,8 @@ private:
     QStringList m_calls;
 };
 
-const QStringList kGnomeMethods = {"Logout", "RequestReboot", "Reboot", "RequestShutdown", "Shutdown"};
+const QStringList kGnomeMethods = {"Logout", "RequestReboot", "Reboot", "RequestShutdown",
+                                   "Shutdown"};
 const QStringList kKdeMethods = {"logout", "logoutAndReboot", "logoutAndShutdown"};
 const QStringList kXfceMethods = {"Logout", "Restart", "Shutdown"};
 const QStringList kLogindMethods = {"Reboot", "PowerOff"};

@@ -1,5 +1,7 @@
+// clang-format off
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
+// clang-format on
 
 #include "platform/input_factory.h"
 #include "platform/virtual_keys.h"
@@ -10,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-
 #include <string>
 #include <vector>
 
@@ -98,8 +99,8 @@ private:
         case KeyPress:
         case KeyRelease: {
             const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-            std::string text = std::string(event.type == KeyPress ? "press " : "release ") +
-                               (name ? name : "?");
+            std::string text =
+                std::string(event.type == KeyPress ? "press " : "release ") + (name ? name : "?");
             if (event.xkey.state & ControlMask)
                 text += " +ctrl";
             return text;
@@ -200,14 +201,14 @@ TEST_F(XTestOnXvfb, KeysymAndEvdevTablesNameTheSameKeys) {
             continue; // not on this keyboard
         // A keysym on several keys is found on one of them; accept any key that carries it.
         int perKeycode = 0;
-        KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(m.evdevCode + 8), 1,
-                                           &perKeycode);
+        KeySym* syms =
+            XGetKeyboardMapping(display, static_cast<KeyCode>(m.evdevCode + 8), 1, &perKeycode);
         bool carries = false;
         for (int i = 0; i < perKeycode; ++i)
             carries = carries || syms[i] == m.keysym;
         XFree(syms);
-        EXPECT_TRUE(carries) << std::hex << "VK 0x" << int(m.virtualKey) << " keysym 0x"
-                             << m.keysym << " evdev " << std::dec << m.evdevCode;
+        EXPECT_TRUE(carries) << std::hex << "VK 0x" << int(m.virtualKey) << " keysym 0x" << m.keysym
+                             << " evdev " << std::dec << m.evdevCode;
         ++checked;
     }
     XCloseDisplay(display);
