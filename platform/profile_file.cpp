@@ -74,7 +74,8 @@ void ProfileFile::parse(QByteArrayView bytes) {
         const QString head = trimBlanks(line);
         if (head.startsWith(QLatin1Char('['))) {
             const qsizetype closing = head.indexOf(QLatin1Char(']'));
-            const QString name = trimBlanks(QStringView(head).mid(1, closing < 0 ? -1 : closing - 1));
+            const QString name =
+                trimBlanks(QStringView(head).mid(1, closing < 0 ? -1 : closing - 1));
             m_sections.append(Section{name, fold(name), {}});
             current = &m_sections.last();
             continue;
