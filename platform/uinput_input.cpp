@@ -1,0 +1,113 @@
+#include "uinput_input.h"
+
+#include "platform/virtual_keys.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace telvorin {
+
+std::uint16_t evdevButtonCode(MouseButton button) {
+    switch (button) {
+    case MouseButton::Left:
+        return BTN_LEFT;
+    case MouseButton::Middle:
+        return BTN_MIDDLE;
+    case MouseButton::Right:
+        return BTN_RIGHT;
+    case MouseButton::Extra1:
+        return BTN_SIDE;
+    case MouseButton::Extra2:
+        return BTN_EXTRA;
+    }
+    return BTN_LEFT;
+}
+
+std::unique_ptr<UinputInput> UinputInput::create(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return nullptr;
+    bool ok = ::ioctl(fd.get(), UI_SET_EVBIT, EV_KEY) == 0 &&
+              ::ioctl(fd.get(), UI_SET_EVBIT, EV_REL) == 0;
+    for (const auto& mapping : virtualKeyMappings()) {
+        if (mapping.evdevCode != 0)
+            ok = ok && ::ioctl(fd.get(), UI_SET_KEYBIT, mapping.evdevCode) == 0;
+    }
+    for (int rel : {REL_X, REL_Y, REL_WHEEL, REL_WHEEL_HI_RES})
+        ok = ok && ::ioctl(fd.get(), UI_SET_RELBIT, rel) == 0;
+    uinput_setup setup{};
+    setup.id.bustype = BUS_VIRTUAL;
+    std::strncpy(setup.name, "Telvorin virtual input", UINPUT_MAX_NAME_SIZE - 1);
+    ok =
+        ok && ::ioctl(fd.get(), UI_DEV_SETUP, &setup) == 0 && ::ioctl(fd.get(), UI_DEV_CREATE) == 0;
+    if (!ok)
+        return nullptr;
+    auto input = std::make_unique<UinputInput>(std::move(fd));
+    input->m_ownsDevice = true;
+    return input;
+}
+
+UinputInput::~UinputInput() {
+    if (m_ownsDevice)
+        ::ioctl(m_fd.get(), UI_DEV_DESTROY);
+}
+
+void UinputInput::emit(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+    // The kernel stamps the time itself.
+    input_event event{};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    ssize_t written;
+    do {
+        written = ::write(m_fd.get(), &event, sizeof event);
+    } while (written < 0 && errno == EINTR);
+}
+
+void UinputInput::key(std::uint16_t code, bool press) {
+    if (code == 0)
+        return;
+    emit(EV_KEY, code, press ? 1 : 0);
+    emit(EV_SYN, SYN_REPORT, 0);
+}
+
+void UinputInput::pressKey(std::uint8_t virtualKey) {
+    key(evdevCodeForVirtualKey(virtualKey), true);
+}
+
+void UinputInput::releaseKey(std::uint8_t virtualKey) {
+    key(evdevCodeForVirtualKey(virtualKey), false);
+}
+
+void UinputInput::pressButton(MouseButton button) {
+    key(evdevButtonCode(button), true);
+}
+
+void UinputInput::releaseButton(MouseButton button) {
+    key(evdevButtonCode(button), false);
+}
+
+void UinputInput::move(int dx, int dy) {
+    if (dx == 0 && dy == 0)
+        return;
+    if (dx != 0)
+        emit(EV_REL, REL_X, dx);
+    if (dy != 0)
+        emit(EV_REL, REL_Y, dy);
+    emit(EV_SYN, SYN_REPORT, 0);
+}
+
+void UinputInput::turnWheel(int amount) {
+    if (amount == 0)
+        return;
+    emit(EV_REL, REL_WHEEL_HI_RES, amount);
+    if (const int notches = m_wheel.add(amount))
+        emit(EV_REL, REL_WHEEL, notches);
+    emit(EV_SYN, SYN_REPORT, 0);
+}
+
+} // namespace telvorin

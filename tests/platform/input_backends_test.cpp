@@ -1,0 +1,305 @@
+#include "platform/input_factory.h"
+#include "platform/recording_input.h"
+#include "platform/uinput_input.h"
+#include "platform/xtest_input.h"
+
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace telvorin {
+namespace {
+
+TEST(RecordingInput, TraceIsOneReadableLinePerCall) {
+    std::ostringstream echo;
+    RecordingInput input(&echo);
+    input.pressKey(0x11);
+    input.pressKey(0x43);
+    input.releaseKey(0x43);
+    input.releaseKey(0x1b);
+    input.pressButton(MouseButton::Left);
+    input.releaseButton(MouseButton::Extra2);
+    input.move(10, -5);
+    input.turnWheel(-40);
+    const std::string expected = "key down 0x11\nkey down 0x43\nkey up 0x43\nkey up 0x1B\n"
+                                 "button down left\nbutton up extra2\nmove 10 -5\nwheel -40\n";
+    EXPECT_EQ(input.text(), expected);
+    EXPECT_EQ(echo.str(), expected);
+    EXPECT_EQ(input.trace().size(), 8u);
+    input.clear();
+    EXPECT_EQ(input.text(), "");
+}
+
+TEST(WheelAccumulator, HandsOutWholeNotchesOnly) {
+    WheelAccumulator wheel;
+    EXPECT_EQ(wheel.add(40), 0);
+    EXPECT_EQ(wheel.add(40), 0);
+    EXPECT_EQ(wheel.add(40), 1);
+    EXPECT_EQ(wheel.add(-40), 0);
+    EXPECT_EQ(wheel.add(-40), 0);
+    EXPECT_EQ(wheel.add(-40), -1);
+    EXPECT_EQ(wheel.add(-300), -2);
+    EXPECT_EQ(wheel.add(60), 0); // takes back the half notch left over
+    EXPECT_EQ(wheel.add(120), 1);
+    EXPECT_EQ(wheel.add(360), 3);
+    EXPECT_EQ(wheel.add(100), 0);
+    EXPECT_EQ(wheel.add(-100), 0); // back where it was: nothing turned
+}
+
+// Stands in for the X server: a keymap, and a log of what the back end asked for.
+class FakeDisplay : public XDisplay {
+public:
+    std::map<std::uint32_t, unsigned> keymap;
+    std::vector<unsigned> unused;
+    std::vector<std::string>* log;
+
+    explicit FakeDisplay(std::vector<std::string>* calls) : log(calls) {}
+    unsigned keycodeForKeysym(std::uint32_t keysym) override {
+        const auto found = keymap.find(keysym);
+        return found == keymap.end() ? 0 : found->second;
+    }
+    std::vector<unsigned> unusedKeycodes() override { return unused; }
+    void bindKeysym(unsigned keycode, std::uint32_t keysym) override {
+        std::erase_if(keymap, [&](const auto& entry) { return entry.second == keycode; });
+        keymap[keysym] = keycode;
+        log->push_back("bind " + std::to_string(keycode) + " " + std::to_string(keysym));
+    }
+    void fakeKey(unsigned keycode, bool press) override {
+        log->push_back((press ? "key down " : "key up ") + std::to_string(keycode));
+    }
+    void fakeButton(unsigned button, bool press) override {
+        log->push_back((press ? "button down " : "button up ") + std::to_string(button));
+    }
+    void fakeMotion(int dx, int dy) override {
+        log->push_back("move " + std::to_string(dx) + " " + std::to_string(dy));
+    }
+    void flush() override {}
+};
+
+class XTestTranslation : public testing::Test {
+protected:
+    XTestTranslation() {
+        auto display = std::make_unique<FakeDisplay>(&m_log);
+        m_display = display.get();
+        m_display->keymap = {{0xFFE3, 37}, {'c', 54}}; // Control_L, c
+        m_display->unused = {250, 247, 248};
+        m_input = std::make_unique<XTestInput>(std::move(display));
+    }
+    std::vector<std::string> m_log;
+    FakeDisplay* m_display;
+    std::unique_ptr<XTestInput> m_input;
+};
+
+TEST_F(XTestTranslation, KeysGoOutAsTheKeycodesOfTheirKeysyms) {
+    m_input->pressKey(0x11);
+    m_input->pressKey(0x43);
+    m_input->releaseKey(0x43);
+    m_input->releaseKey(0x11);
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"key down 37", "key down 54", "key up 54", "key up 37"}));
+}
+
+TEST_F(XTestTranslation, AKeysymTheKeyboardLacksGoesOnTheLowestSpareKeycodeOnce) {
+    m_input->pressKey(0xAD); // XF86AudioMute, not in the keymap
+    m_input->releaseKey(0xAD);
+    m_input->pressKey(0xAD);
+    m_input->releaseKey(0xAD);
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"bind 247 " + std::to_string(0x1008FF12), "key down 247",
+                                        "key up 247", "key down 247", "key up 247"}));
+}
+
+TEST_F(XTestTranslation, WhenSpareKeycodesRunOutTheOldestReleasedBindingIsReused) {
+    m_display->unused = {250};
+    m_input->pressKey(0xAD); // bound to 250, held
+    m_input->pressKey(0xAE); // nothing to reuse while 250 is down: dropped
+    m_input->releaseKey(0xAD);
+    m_input->pressKey(0xAE);
+    m_input->releaseKey(0xAE);
+    EXPECT_EQ(m_log, (std::vector<std::string>{
+                         "bind 250 " + std::to_string(0x1008FF12), "key down 250", "key up 250",
+                         "bind 250 " + std::to_string(0x1008FF11), "key down 250", "key up 250"}));
+}
+
+TEST_F(XTestTranslation, AHeldKeyGoesUpOnTheKeycodeItWentDownOn) {
+    m_input->pressKey(0x43);
+    m_display->keymap['c'] = 99; // the user switched layouts meanwhile
+    m_input->releaseKey(0x43);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"key down 54", "key up 54"}));
+}
+
+TEST_F(XTestTranslation, MouseCodesButtonsMotionAndWheel) {
+    m_input->pressKey(0x01); // "Przycisk lewy" as a key token
+    m_input->releaseKey(0x01);
+    m_input->pressKey(0x05);
+    m_input->releaseKey(0x06);
+    m_input->pressButton(MouseButton::Right);
+    m_input->releaseButton(MouseButton::Middle);
+    m_input->move(4, -4);
+    m_input->move(0, 0);
+    m_input->turnWheel(40);
+    m_input->turnWheel(40);
+    m_input->turnWheel(40);
+    m_input->turnWheel(-240);
+    m_input->pressKey(0xE5);   // no key on Linux
+    m_input->releaseKey(0x0A); // not a key at all
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"button down 1", "button up 1", "button down 8",
+                                        "button up 9", "button down 3", "button up 2", "move 4 -4",
+                                        "button down 4", "button up 4", "button down 5",
+                                        "button up 5", "button down 5", "button up 5"}));
+}
+
+// The uinput back end on a pipe in place of /dev/uinput: the exact records it writes.
+class UinputEvents : public testing::Test {
+protected:
+    UinputEvents() {
+        int fds[2];
+        EXPECT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+        m_read = UniqueFd(fds[0]);
+        m_input = std::make_unique<UinputInput>(UniqueFd(fds[1]));
+    }
+
+    // (type, code, value) of every record written so far; the time is left to the kernel.
+    std::vector<std::tuple<int, int, int>> written() {
+        std::vector<std::tuple<int, int, int>> events;
+        input_event event;
+        ssize_t got;
+        while ((got = ::read(m_read.get(), &event, sizeof event)) == sizeof event) {
+            EXPECT_EQ(event.input_event_sec, 0);
+            EXPECT_EQ(event.input_event_usec, 0);
+            events.emplace_back(event.type, event.code, event.value);
+        }
+        EXPECT_TRUE(got < 0 && errno == EAGAIN) << "stray bytes";
+        return events;
+    }
+
+    UniqueFd m_read;
+    std::unique_ptr<UinputInput> m_input;
+};
+
+using Events = std::vector<std::tuple<int, int, int>>;
+const std::tuple<int, int, int> kSync{EV_SYN, SYN_REPORT, 0};
+
+TEST_F(UinputEvents, KeysAreEvdevKeyEventsEachFollowedByASync) {
+    m_input->pressKey(0x11);
+    m_input->pressKey(0x43);
+    m_input->releaseKey(0x43);
+    m_input->releaseKey(0x11);
+    EXPECT_EQ(written(), (Events{{EV_KEY, KEY_LEFTCTRL, 1},
+                                 kSync,
+                                 {EV_KEY, KEY_C, 1},
+                                 kSync,
+                                 {EV_KEY, KEY_C, 0},
+                                 kSync,
+                                 {EV_KEY, KEY_LEFTCTRL, 0},
+                                 kSync}));
+}
+
+TEST_F(UinputEvents, ButtonsAndMouseCodesAreButtonEvents) {
+    m_input->pressButton(MouseButton::Left);
+    m_input->releaseButton(MouseButton::Extra1);
+    m_input->pressKey(0x02);
+    m_input->releaseKey(0x06);
+    EXPECT_EQ(written(), (Events{{EV_KEY, BTN_LEFT, 1},
+                                 kSync,
+                                 {EV_KEY, BTN_SIDE, 0},
+                                 kSync,
+                                 {EV_KEY, BTN_RIGHT, 1},
+                                 kSync,
+                                 {EV_KEY, BTN_EXTRA, 0},
+                                 kSync}));
+}
+
+TEST_F(UinputEvents, MotionWritesOnlyTheAxesThatMove) {
+    m_input->move(10, -5);
+    m_input->move(0, 4);
+    m_input->move(-4, 0);
+    m_input->move(0, 0);
+    EXPECT_EQ(written(), (Events{{EV_REL, REL_X, 10},
+                                 {EV_REL, REL_Y, -5},
+                                 kSync,
+                                 {EV_REL, REL_Y, 4},
+                                 kSync,
+                                 {EV_REL, REL_X, -4},
+                                 kSync}));
+}
+
+TEST_F(UinputEvents, WheelIsHighResolutionWithWholeNotchesBeside) {
+    m_input->turnWheel(40);
+    m_input->turnWheel(40);
+    m_input->turnWheel(40);
+    m_input->turnWheel(-120);
+    m_input->turnWheel(0);
+    EXPECT_EQ(written(), (Events{{EV_REL, REL_WHEEL_HI_RES, 40},
+                                 kSync,
+                                 {EV_REL, REL_WHEEL_HI_RES, 40},
+                                 kSync,
+                                 {EV_REL, REL_WHEEL_HI_RES, 40},
+                                 {EV_REL, REL_WHEEL, 1},
+                                 kSync,
+                                 {EV_REL, REL_WHEEL_HI_RES, -120},
+                                 {EV_REL, REL_WHEEL, -1},
+                                 kSync}));
+}
+
+TEST_F(UinputEvents, KeysLinuxLacksWriteNothing) {
+    m_input->pressKey(0xE5);
+    m_input->releaseKey(0xF6);
+    m_input->pressKey(0x0A);
+    EXPECT_EQ(written(), Events{});
+}
+
+TEST(UinputDevice, CannotBeMadeOnSomethingThatIsNotUinput) {
+    QTemporaryDir dir;
+    EXPECT_EQ(UinputInput::create(dir.filePath("missing").toStdString()), nullptr);
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_EQ(UinputInput::create(plain.fileName().toStdString()), nullptr);
+}
+
+TEST(InputFactory, ChoosesUinputThenXTestThenRecordingUnlessTold) {
+    using K = InputBackendKind;
+    struct Case {
+        K requested;
+        bool uinput;
+        bool display;
+        K expected;
+    } cases[] = {
+        {K::Automatic, true, true, K::Uinput}, {K::Automatic, true, false, K::Uinput},
+        {K::Automatic, false, true, K::XTest}, {K::Automatic, false, false, K::Recording},
+        {K::XTest, true, true, K::XTest},      {K::Recording, true, true, K::Recording},
+        {K::Uinput, false, false, K::Uinput},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chooseInputBackend(c.requested, {c.uinput, c.display}), c.expected)
+            << inputBackendKindName(c.requested) << c.uinput << c.display;
+    for (auto kind : {K::Automatic, K::Uinput, K::XTest, K::Recording})
+        EXPECT_EQ(inputBackendKindFromName(inputBackendKindName(kind)), kind);
+    EXPECT_EQ(inputBackendKindFromName("wayland"), std::nullopt);
+}
+
+TEST(InputFactory, FallsBackToRecordingWhenNothingElseWorks) {
+    QTemporaryDir dir;
+    QFile notADevice(dir.filePath("uinput"));
+    ASSERT_TRUE(notADevice.open(QIODevice::WriteOnly)); // writable, yet no uinput
+    InputBackendOptions options;
+    options.uinputPath = notADevice.fileName().toStdString();
+    options.display = "nowhere.invalid:77";
+    for (auto kind : {InputBackendKind::Automatic, InputBackendKind::Uinput,
+                      InputBackendKind::XTest, InputBackendKind::Recording}) {
+        options.requested = kind;
+        auto input = createInputBackend(options);
+        EXPECT_NE(dynamic_cast<RecordingInput*>(input.get()), nullptr)
+            << inputBackendKindName(kind);
+    }
+}
+
+} // namespace
+} // namespace telvorin
