@@ -1,6 +1,6 @@
 #include "atomic_file.h"
 
-#include "server/unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <QFile>
 #include <cerrno>

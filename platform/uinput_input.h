@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/input_backend.h"
-#include "server/unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "platform/data_folder.h"
-#include "qt_printing.h"
+#include "support/qt_print.h"
 #include "scoped_env.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/launcher.h"
 #include "private_services.h"
-#include "qt_printing.h"
+#include "support/qt_print.h"
 #include "scoped_env.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/profile_file.h"
 #include "platform/qt_codepage.h"
-#include "qt_printing.h"
+#include "support/qt_print.h"
 
 #include <QDir>
 #include <QFile>

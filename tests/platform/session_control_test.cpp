@@ -1,6 +1,6 @@
 #include "platform/session_control.h"
 #include "private_services.h"
-#include "qt_printing.h"
+#include "support/qt_print.h"
 
 #include <QDBusMessage>
 #include <QDBusVirtualObject>

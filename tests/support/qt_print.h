@@ -1,10 +1,21 @@
 #pragma once
 
 #include <QString>
-
+#include <QStringList>
 #include <ostream>
 
-// Lets GoogleTest show Qt strings as text in its messages.
+// Readable Qt strings in test failures.
+inline std::ostream& operator<<(std::ostream& out, const QString& text) {
+    return out << '"' << text.toStdString() << '"';
+}
+
 inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
+    *out << text;
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *out << (i ? ", " : "") << list[i];
+    *out << '}';
 }
