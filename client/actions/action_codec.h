@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/input_backend.h"
+
 #include <QString>
 
 #include <array>
@@ -31,7 +33,6 @@ QString keyTokenText(std::uint8_t code, bool press);
 
 // --- mouse ------------------------------------------------------------------------------
 
-enum class MouseButton { Left, Middle, Right, Extra1, Extra2 };
 enum class ButtonAction { Press, Release, Click };
 
 struct MouseCommand {

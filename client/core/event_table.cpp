@@ -1,5 +1,9 @@
 #include "event_table.h"
 
+#include "platform/profile_file.h"
+
+#include <QDir>
+
 #include <algorithm>
 
 namespace telvorin {
@@ -75,6 +79,81 @@ void EventTable::clear() {
     beginResetModel();
     m_rows.clear();
     endResetModel();
+}
+
+} // namespace telvorin
+
+namespace telvorin {
+namespace {
+
+QString eventSection(std::size_t index) {
+    return QStringLiteral("Zdarzenie %1").arg(index);
+}
+
+} // namespace
+
+void EventTable::LoadEventFile(const QString& path, bool replace) {
+    const ProfileFile file(path);
+    std::vector<EventRow> loaded;
+    bool faulty = false;
+    for (std::size_t i = 0;; ++i) {
+        const QString section = eventSection(i);
+        if (!file.sectionExists(section))
+            break;
+        EventRow row;
+        for (int column = 0; column < EventRow::ColumnCount && !faulty; ++column) {
+            // "=" is what a missing key reads as, so a stored "=" is as faulty as no key.
+            const QString value = file.readString(section, fileKey(column), QStringLiteral("="));
+            faulty = value == QStringLiteral("=");
+            row.texts[static_cast<std::size_t>(column)] = value;
+        }
+        if (faulty)
+            break;
+        loaded.push_back(std::move(row));
+    }
+    beginResetModel();
+    if (replace || faulty)
+        m_rows.clear();
+    if (!faulty)
+        std::move(loaded.begin(), loaded.end(), std::back_inserter(m_rows));
+    endResetModel();
+}
+
+bool EventTable::SaveEventFile(const QString& path) const {
+    ProfileFile file(path);
+    file.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const QString section = eventSection(i);
+        for (int column = 0; column < EventRow::ColumnCount; ++column)
+            file.writeString(section, fileKey(column), m_rows[i].texts[static_cast<std::size_t>(column)]);
+    }
+    return file.save();
+}
+
+ConfigSetList FillConfigSetList(const QString& folder, const QString& path) {
+    ConfigSetList list;
+    list.entries << QString::fromUtf8(kDefaultSetEntry);
+    const QString defaultName = QString::fromUtf8(kDefaultEventFile);
+    const QDir dir(folder);
+    const auto names = dir.entryList({QStringLiteral("*.ini")},
+                                     QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot,
+                                     QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (name != defaultName)
+            list.entries << name;
+    }
+    const auto slash = path.lastIndexOf(u'/');
+    if (slash >= 0 && path.left(slash + 1) == folder) {
+        const QString fileName = path.mid(slash + 1);
+        for (qsizetype i = 1; i < list.entries.size(); ++i) {
+            if (list.entries[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+                list.selected = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    return list;
 }
 
 } // namespace telvorin

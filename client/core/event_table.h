@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -61,5 +62,18 @@ public:
 private:
     std::vector<EventRow> m_rows;
 };
+
+// The default event file, the working copy of the table, and the set list's entry for it.
+constexpr const char* kDefaultEventFile = "Domyślna konfiguracja.ini";
+constexpr const char* kDefaultSetEntry = "(konfiguracja domyślna)";
+
+// The set list: entry 0 stands for the default event file, then every "*.ini" of the
+// data folder but the default file itself. `selected` is the entry for `path` when it
+// lies in that folder, else 0.
+struct ConfigSetList {
+    QStringList entries;
+    int selected = 0;
+};
+ConfigSetList FillConfigSetList(const QString& dataFolder, const QString& path);
 
 } // namespace telvorin

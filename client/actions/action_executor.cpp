@@ -1,0 +1,141 @@
+#include "action_executor.h"
+
+#include "client/core/config.h"
+#include "client/core/switches.h"
+#include "platform/input_backend.h"
+
+namespace telvorin {
+namespace {
+
+constexpr std::uint8_t kShift = 0x10;
+constexpr std::uint8_t kMenu = 0x12; // Alt
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kF4 = 0x73;
+
+} // namespace
+
+ActionExecutor::ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches,
+                               LaunchCall launch, SessionCall session, QObject* parent)
+    : QObject(parent), m_input(input), m_config(config), m_switches(switches),
+      m_launch(std::move(launch)), m_session(std::move(session)) {
+    m_timer1.setInterval(kContinuousIntervalMs);
+    connect(&m_timer1, &QTimer::timeout, this, &ActionExecutor::Timer1Timer);
+}
+
+bool ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter,
+                                   QString& osdText, bool& stopAfterNext) {
+    stopAfterNext = false;
+    switch (actionKindFromText(kind)) {
+    case ActionKind::Keyboard:
+        replayKeys(decodeKeySequence(parameter));
+        break;
+    case ActionKind::Mouse:
+        runMouse(decodeMouseCommand(parameter));
+        break;
+    case ActionKind::Launch: {
+        const auto launch = decodeLaunchParameter(parameter);
+        m_launch(launch.file, launch.parameters);
+        break;
+    }
+    case ActionKind::SwitchChange:
+        m_switches.apply(decodeSwitchChange(parameter));
+        break;
+    case ActionKind::Function:
+        return runFunction(decodeSystemFunction(parameter), osdText, stopAfterNext);
+    case ActionKind::None:
+        break;
+    }
+    return true;
+}
+
+void ActionExecutor::replayKeys(const std::vector<KeyToken>& tokens) {
+    for (const KeyToken& token : tokens) {
+        if (token.press)
+            m_input.pressKey(token.code);
+        else
+            m_input.releaseKey(token.code);
+    }
+}
+
+void ActionExecutor::runMouse(const MouseCommand& command) {
+    for (int round = 0; round < command.repeat; ++round) {
+        switch (command.type) {
+        case MouseCommand::Type::Button:
+            if (command.buttonAction != ButtonAction::Release)
+                m_input.pressButton(command.button);
+            if (command.buttonAction != ButtonAction::Press)
+                m_input.releaseButton(command.button);
+            break;
+        case MouseCommand::Type::Wheel:
+            m_input.turnWheel(command.wheel);
+            break;
+        case MouseCommand::Type::Step:
+            m_input.move(command.dx, command.dy);
+            break;
+        case MouseCommand::Type::Continuous:
+            m_continuousMove += QPoint(command.dx, command.dy);
+            if (command.stop)
+                m_continuousMove = {};
+            // Starting a running timer would restart its period; leave it be.
+            if (m_continuousMove.isNull())
+                m_timer1.stop();
+            else if (!m_timer1.isActive())
+                m_timer1.start();
+            break;
+        case MouseCommand::Type::None:
+            break;
+        }
+    }
+}
+
+void ActionExecutor::Timer1Timer() {
+    if (m_continuousMove.isNull()) {
+        m_timer1.stop();
+        return;
+    }
+    m_input.move(m_continuousMove.x(), m_continuousMove.y());
+}
+
+bool ActionExecutor::runFunction(SystemFunction function, QString& osdText, bool& stopAfterNext) {
+    switch (function) {
+    case SystemFunction::ShowSwitchState:
+        osdText = m_switches.describe(m_config.switchNames);
+        break;
+    case SystemFunction::Reboot:
+        m_session(SessionAction::Reboot);
+        break;
+    case SystemFunction::NextApplication:
+        replayKeys({{kMenu, true}, {kTab, true}, {kTab, false}, {kMenu, false}});
+        break;
+    case SystemFunction::PreviousApplication:
+        replayKeys({{kMenu, true},
+                    {kShift, true},
+                    {kTab, true},
+                    {kTab, false},
+                    {kShift, false},
+                    {kMenu, false}});
+        break;
+    case SystemFunction::ToggleOsd:
+        m_config.ShowOsd = !m_config.ShowOsd;
+        break;
+    case SystemFunction::LogOff:
+        m_session(SessionAction::LogOff);
+        break;
+    case SystemFunction::CloseApplication:
+        replayKeys({{kMenu, true}, {kF4, true}, {kF4, false}, {kMenu, false}});
+        break;
+    case SystemFunction::Shutdown:
+        m_session(SessionAction::PowerOff);
+        break;
+    case SystemFunction::StopAfterNext:
+        stopAfterNext = true;
+        break;
+    case SystemFunction::Stop:
+        return false;
+    case SystemFunction::None:
+        break;
+    }
+    return true;
+}
+
+} // namespace telvorin

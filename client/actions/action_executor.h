@@ -1,0 +1,57 @@
+#pragma once
+
+#include "action_codec.h"
+#include "platform/session_control.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <functional>
+
+namespace telvorin {
+
+class InputBackend;
+class SwitchState;
+struct TConfig;
+
+// Runs the action of one table row. Keys and mouse go to the input back end; starting
+// programs and ending the session go through the two calls it is given, so that a dry
+// run can print them instead.
+class ActionExecutor : public QObject {
+    Q_OBJECT
+public:
+    using LaunchCall = std::function<void(const QString& file, const QString& parameters)>;
+    using SessionCall = std::function<void(SessionAction action)>;
+
+    static constexpr int kContinuousIntervalMs = 50;
+
+    ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches,
+                   LaunchCall launch, SessionCall session, QObject* parent = nullptr);
+
+    // Returns the continue flag: false only after "Zatrzymanie sprawdzenia zdarzeń".
+    // `osdText` changes only for "Pokazanie stanu przełączników"; `stopAfterNext` is set
+    // only by "Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu".
+    bool ExecuteAction(const QString& kind, const QString& parameter, QString& osdText,
+                       bool& stopAfterNext);
+
+    // The continuous movement: pointer step per 50 ms tick.
+    QPoint ContinuousMove() const { return m_continuousMove; }
+    bool movementRunning() const { return m_timer1.isActive(); }
+    void Timer1Timer();
+
+private:
+    void replayKeys(const std::vector<KeyToken>& tokens);
+    void runMouse(const MouseCommand& command);
+    bool runFunction(SystemFunction function, QString& osdText, bool& stopAfterNext);
+
+    InputBackend& m_input;
+    TConfig& m_config;
+    SwitchState& m_switches;
+    LaunchCall m_launch;
+    SessionCall m_session;
+    QPoint m_continuousMove;
+    QTimer m_timer1;
+};
+
+} // namespace telvorin

@@ -1,0 +1,150 @@
+#include "client/core/event_table.h"
+#include "support/qt_print.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace telvorin {
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray section(int index, const char* id, const char* name = "Nazwa=x\r\n") {
+    return QByteArray("[Zdarzenie ") + QByteArray::number(index) + "]\r\nID=" + id +
+           "\r\nPrze\xB3\xB9" "czniki=\r\nKlawisz=On\r\nAkcja=Symulacja myszy\r\n"
+           "Parametr=Ruch mysz\xB9: N\r\n" + name;
+}
+
+EventRow row(const char* id, const char* name = "") {
+    return {{id, "Ac", "On", QString::fromUtf8("Symulacja klawiatury"), "[+0D][-0D]",
+             QString::fromUtf8(name)}};
+}
+
+class EventFiles : public testing::Test {
+protected:
+    QString path(const char* name = "Domyślna konfiguracja.ini") const {
+        return m_dir.path() + "/" + QString::fromUtf8(name);
+    }
+    QTemporaryDir m_dir;
+    EventTable m_table;
+};
+
+TEST_F(EventFiles, SavesEachRowAsASectionOfSixKeysInWindows1250) {
+    m_table.append(row("A1", "Głośniej"));
+    m_table.append(row("A2"));
+    ASSERT_TRUE(m_table.SaveEventFile(path()));
+    const QByteArray expected =
+        "[Zdarzenie 0]\r\nID=A1\r\nPrze\xB3\xB9" "czniki=Ac\r\nKlawisz=On\r\n"
+        "Akcja=Symulacja klawiatury\r\nParametr=[+0D][-0D]\r\nNazwa=G\xB3o\x9Cniej\r\n"
+        "[Zdarzenie 1]\r\nID=A2\r\nPrze\xB3\xB9" "czniki=Ac\r\nKlawisz=On\r\n"
+        "Akcja=Symulacja klawiatury\r\nParametr=[+0D][-0D]\r\nNazwa=\r\n";
+    EXPECT_EQ(readBytes(path()), expected);
+
+    EventTable back;
+    back.LoadEventFile(path(), true);
+    EXPECT_EQ(back.rows(), m_table.rows());
+}
+
+TEST_F(EventFiles, SavingAnEmptyTableLeavesNoFile) {
+    m_table.append(row("A1"));
+    ASSERT_TRUE(m_table.SaveEventFile(path()));
+    m_table.clear();
+    m_table.SaveEventFile(path());
+    EXPECT_FALSE(QFile::exists(path()));
+    m_table.append(row("old"));
+    m_table.LoadEventFile(path(), true);
+    EXPECT_EQ(m_table.size(), 0);
+}
+
+TEST_F(EventFiles, AFailedSaveKeepsThePreviousFile) {
+    m_table.append(row("A1"));
+    ASSERT_TRUE(m_table.SaveEventFile(path()));
+    const auto before = readBytes(path());
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    m_table.append(row("A2"));
+    const bool saved = m_table.SaveEventFile(path());
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (saved)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_EQ(readBytes(path()), before);
+}
+
+TEST_F(EventFiles, LoadingRules) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int rows;
+    } cases[] = {
+        {"0, 1 and 3 load two rows", section(0, "A") + section(1, "B") + section(3, "C"), 2},
+        {"missing Nazwa empties the table", section(0, "A") + section(1, "B", ""), 0},
+        {"empty Nazwa loads", section(0, "A", "Nazwa=\r\n"), 1},
+        {"a value of '=' empties the table", section(0, "A", "Nazwa==\r\n"), 0},
+        {"LF alone and other keys are fine", QByteArray(section(0, "A") + "Extra=1\r\n").replace("\r\n", "\n"), 1},
+        {"no Zdarzenie 0", section(1, "A"), 0},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path(), c.bytes);
+        EventTable table;
+        table.LoadEventFile(path(), true);
+        EXPECT_EQ(table.size(), c.rows) << c.what;
+    }
+}
+
+TEST_F(EventFiles, AppendingAndFaultyFiles) {
+    writeBytes(path("a.ini"), section(0, "A") + section(1, "B"));
+    writeBytes(path("bad.ini"), section(0, "X", ""));
+    for (int i = 0; i < 10; ++i)
+        m_table.append(row("R"));
+    m_table.LoadEventFile(path("a.ini"), false);
+    EXPECT_EQ(m_table.size(), 12);
+    EXPECT_EQ(m_table.row(11).id(), "B");
+    m_table.LoadEventFile(path("bad.ini"), false);
+    EXPECT_EQ(m_table.size(), 0) << "a faulty file empties even an appending load";
+    m_table.LoadEventFile(path("missing.ini"), false);
+    EXPECT_EQ(m_table.size(), 0);
+}
+
+TEST_F(EventFiles, SetListOffersTheOtherEventFiles) {
+    const QString folder = m_dir.path() + "/";
+    for (const char* name : {"Domyślna konfiguracja.ini", "domyślna konfiguracja.ini", "Kino.ini",
+                             "muzyka.INI", "notes.txt"})
+        writeBytes(folder + QString::fromUtf8(name), section(0, "A"));
+    const auto list = FillConfigSetList(folder, folder + "KINO.ini");
+    EXPECT_EQ(list.entries, QStringList({QString::fromUtf8("(konfiguracja domyślna)"),
+                                         QString::fromUtf8("domyślna konfiguracja.ini"),
+                                         "Kino.ini", "muzyka.INI"}));
+    EXPECT_EQ(list.selected, 2);
+    EXPECT_EQ(FillConfigSetList(folder, "/elsewhere/Kino.ini").selected, 0);
+    EXPECT_EQ(FillConfigSetList(folder, "").selected, 0);
+    EXPECT_EQ(FillConfigSetList(folder, QString::fromUtf8("(konfiguracja domyślna)")).selected, 0);
+}
+
+TEST(EventTableModel, MovesAndRemovesRows) {
+    EventTable table;
+    for (const char* id : {"A", "B", "C"})
+        table.append(row(id));
+    table.moveRow(0, +1);
+    table.moveRow(2, -1);
+    table.moveRow(0, -1); // already at the top
+    EXPECT_EQ(table.row(0).id(), "B");
+    EXPECT_EQ(table.row(1).id(), "C");
+    EXPECT_EQ(table.row(2).id(), "A");
+    table.removeRowAt(1);
+    EXPECT_EQ(table.size(), 2);
+    EXPECT_EQ(table.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Nazwa akcji");
+    EXPECT_EQ(table.data(table.index(1, 0), Qt::DisplayRole).toString(), "A");
+}
+
+} // namespace
+} // namespace telvorin
