@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace telvorin {
 namespace {
@@ -71,13 +74,21 @@ TEST_F(EventFiles, AFailedSaveKeepsThePreviousFile) {
     m_table.append(row("A1"));
     ASSERT_TRUE(m_table.SaveEventFile(path()));
     const auto before = readBytes(path());
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    m_table.append(row("A2"));
+    for (int i = 0; i < 50; ++i)
+        m_table.append(row("A2"));
+    // A full disk, as far as this process can tell, whatever its rights.
+    rlimit original{};
+    ::getrlimit(RLIMIT_FSIZE, &original);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = original;
+    small.rlim_cur = static_cast<rlim_t>(before.size()) + 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
     const bool saved = m_table.SaveEventFile(path());
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(readBytes(path()), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
 }
 
 TEST_F(EventFiles, LoadingRules) {

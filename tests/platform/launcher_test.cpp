@@ -1,5 +1,5 @@
 #include "platform/launcher.h"
-#include "private_services.h"
+#include "support/desktop_services.h"
 #include "support/qt_print.h"
 #include "scoped_env.h"
 

@@ -1,5 +1,5 @@
 #include "platform/session_control.h"
-#include "private_services.h"
+#include "support/desktop_services.h"
 #include "support/qt_print.h"
 
 #include <QDBusMessage>

@@ -7,7 +7,8 @@
 #include "platform/virtual_keys.h"
 #include "platform/xlib_display.h"
 #include "platform/xtest_input.h"
-#include "private_services.h"
+#include "support/desktop_services.h"
+#include "support/x_receiver.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,108 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A window of its own that grabs keyboard and pointer, and reports what reaches it as
-// text: "press Control_L", "release c", "button press 1", "motion 110 95".
-class XReceiver {
-public:
-    explicit XReceiver(const std::string& display) {
-        m_display = XOpenDisplay(display.c_str());
-        if (!m_display)
-            return;
-        const Window root = DefaultRootWindow(m_display);
-        m_window = XCreateSimpleWindow(m_display, root, 0, 0, 400, 400, 0, 0, 0);
-        XSelectInput(m_display, m_window, StructureNotifyMask | KeyPressMask | KeyReleaseMask);
-        XMapWindow(m_display, m_window);
-        XEvent event;
-        do
-            XNextEvent(m_display, &event);
-        while (event.type != MapNotify);
-        m_grabbed =
-            XGrabKeyboard(m_display, m_window, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-                GrabSuccess &&
-            XGrabPointer(m_display, m_window, False,
-                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                         GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-        XWarpPointer(m_display, None, root, 0, 0, 0, 0, 100, 100);
-        XSync(m_display, False);
-        drain();
-    }
-    ~XReceiver() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool ready() const { return m_display && m_grabbed; }
-
-    // The next `count` input events, waiting as long as it takes them to come.
-    std::vector<std::string> take(std::size_t count) {
-        std::vector<std::string> seen;
-        test::waitUntil(
-            [&] {
-                while (XPending(m_display) > 0 && seen.size() < count) {
-                    XEvent event;
-                    XNextEvent(m_display, &event);
-                    if (auto text = describe(event); !text.empty())
-                        seen.push_back(text);
-                }
-                return seen.size() >= count;
-            },
-            5s);
-        return seen;
-    }
-    // Whatever else has come in the meantime.
-    std::vector<std::string> rest() {
-        XSync(m_display, False);
-        pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
-        ::poll(&ready, 1, 200);
-        std::vector<std::string> seen;
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (auto text = describe(event); !text.empty())
-                seen.push_back(text);
-        }
-        return seen;
-    }
-
-private:
-    void drain() {
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-        }
-    }
-
-    std::string describe(XEvent& event) {
-        switch (event.type) {
-        case MappingNotify:
-            XRefreshKeyboardMapping(&event.xmapping);
-            return {};
-        case KeyPress:
-        case KeyRelease: {
-            const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-            std::string text =
-                std::string(event.type == KeyPress ? "press " : "release ") + (name ? name : "?");
-            if (event.xkey.state & ControlMask)
-                text += " +ctrl";
-            return text;
-        }
-        case ButtonPress:
-        case ButtonRelease:
-            return std::string(event.type == ButtonPress ? "button press " : "button release ") +
-                   std::to_string(event.xbutton.button);
-        case MotionNotify:
-            return "motion " + std::to_string(event.xmotion.x_root) + " " +
-                   std::to_string(event.xmotion.y_root);
-        default:
-            return {};
-        }
-    }
-
-    Display* m_display = nullptr;
-    Window m_window = 0;
-    bool m_grabbed = false;
-};
-
 using Lines = std::vector<std::string>;
 
 class XTestOnXvfb : public testing::Test {
@@ -129,7 +28,7 @@ protected:
     void SetUp() override {
         if (!m_server.ready())
             GTEST_SKIP() << "no Xvfb";
-        m_receiver = std::make_unique<XReceiver>(m_server.name());
+        m_receiver = std::make_unique<test::XReceiver>(m_server.name());
         ASSERT_TRUE(m_receiver->ready());
         auto display = XlibDisplay::open(m_server.name());
         ASSERT_TRUE(display);
@@ -137,7 +36,7 @@ protected:
     }
 
     test::PrivateXServer m_server;
-    std::unique_ptr<XReceiver> m_receiver;
+    std::unique_ptr<test::XReceiver> m_receiver;
     std::unique_ptr<InputBackend> m_input;
 };
 

@@ -80,6 +80,31 @@ bool Process::running() {
     return !wait(std::chrono::milliseconds(0)).has_value();
 }
 
+std::optional<std::string> Process::readLine(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (true) {
+        const auto end = m_pending.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            m_output += line + "\n";
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (m_outputFd < 0 || left.count() <= 0)
+            return std::nullopt;
+        pollfd ready{m_outputFd, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return std::nullopt;
+        char chunk[4096];
+        const ssize_t got = ::read(m_outputFd, chunk, sizeof chunk);
+        if (got <= 0)
+            return std::nullopt;
+        m_pending.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
 std::string Process::output() {
     if (m_outputFd >= 0) {
         char chunk[4096];
@@ -89,6 +114,8 @@ std::string Process::output() {
         ::close(m_outputFd);
         m_outputFd = -1;
     }
+    m_output += m_pending;
+    m_pending.clear();
     return m_output;
 }
 

@@ -26,6 +26,8 @@ public:
     bool running();
     // Everything it wrote to standard output, once it has ended.
     std::string output();
+    // The next line it writes to standard output (without the newline), as it comes.
+    std::optional<std::string> readLine(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 private:
     pid_t m_pid = -1;
@@ -33,6 +35,7 @@ private:
     int m_outputFd = -1;
     std::optional<int> m_status;
     std::string m_output;
+    std::string m_pending;
 };
 
 std::string binaryPath(const std::string& program);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "support/process.h"
+#include "process.h"
+#include "qt_wait.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -11,10 +12,6 @@
 #include <string>
 
 namespace telvorin::test {
-
-// Waits until `condition` holds, giving up after `patience`.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 // An Xvfb of the test's own, with XTEST, on a free display number; stopped with the object.
 class PrivateXServer {

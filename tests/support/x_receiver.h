@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace telvorin::test {
+
+// A window of its own that grabs keyboard and pointer, and reports what reaches it as
+// text: "press Control_L", "release c +ctrl", "button press 1", "motion 110 95".
+class XReceiver {
+public:
+    explicit XReceiver(const std::string& display);
+    ~XReceiver();
+    XReceiver(const XReceiver&) = delete;
+    XReceiver& operator=(const XReceiver&) = delete;
+
+    bool ready() const { return m_display && m_grabbed; }
+    // The next `count` input events, waiting as long as it takes them to come.
+    std::vector<std::string> take(std::size_t count);
+    // Whatever else has come in the meantime.
+    std::vector<std::string> rest();
+
+private:
+    void drain();
+
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    bool m_grabbed = false;
+};
+
+} // namespace telvorin::test
