@@ -6,16 +6,17 @@
 #include "notify.h"
 #include "server.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <poll.h>
-#include <signal.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/signalfd.h>
 #include <vector>
 
 namespace {

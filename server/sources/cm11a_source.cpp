@@ -1,8 +1,9 @@
 #include "cm11a_source.h"
 
-#include <ctime>
 #include <fcntl.h>
 #include <termios.h>
+
+#include <ctime>
 
 namespace telvorin {
 

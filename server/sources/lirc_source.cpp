@@ -2,9 +2,10 @@
 
 #include "lirc_decoder.h"
 
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+
+#include <cstring>
 
 namespace telvorin {
 

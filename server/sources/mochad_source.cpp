@@ -1,13 +1,14 @@
 #include "mochad_source.h"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <system_error>
 #include <vector>
 

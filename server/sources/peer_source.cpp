@@ -1,8 +1,9 @@
 #include "peer_source.h"
 
+#include <poll.h>
+
 #include <array>
 #include <cerrno>
-#include <poll.h>
 
 namespace telvorin {
 

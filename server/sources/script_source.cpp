@@ -2,13 +2,14 @@
 
 #include "server/unique_fd.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
 
 namespace telvorin {
 namespace {
