@@ -218,7 +218,8 @@ protected:
         m_client = m_norrik->connect();
         ASSERT_TRUE(m_client);
         ASSERT_TRUE(m_mochad.acceptPeer()) << "norrik never connected to mochad";
-        syncOn(*m_client, [this] { m_mochad.send(kMochadSync); }, kMochadSyncLine);
+        syncOn(
+            *m_client, [this] { m_mochad.send(kMochadSync); }, kMochadSyncLine);
     }
 
     std::optional<std::string> lineFor(std::string_view mochadLines) {
@@ -259,7 +260,8 @@ TEST_F(MochadPeer, ReconnectsWhenMochadRestarts) {
     EXPECT_EQ(lineFor("12/07 20:49:10 Rx RF HouseUnit: C3 Func: On\n"), "RFC4:\tC3\tOn\t0\t\r\n");
     m_mochad.restart();
     ASSERT_TRUE(m_mochad.acceptPeer()) << "norrik never came back";
-    syncOn(*m_client, [this] { m_mochad.send(kMochadSync); }, kMochadSyncLine);
+    syncOn(
+        *m_client, [this] { m_mochad.send(kMochadSync); }, kMochadSyncLine);
     EXPECT_EQ(lineFor("12/07 20:50:10 Rx RF HouseUnit: C4 Func: On\n"), "RFC4:\tC4\tOn\t0\t\r\n");
     // Clients stayed connected all along.
     EXPECT_TRUE(m_norrik->running());
@@ -288,7 +290,8 @@ TEST(NorrikDefaults, ListensToMochadAtItsDefaultAddress) {
     auto client = norrik.connect();
     ASSERT_TRUE(client);
     ASSERT_TRUE(mochad.acceptPeer()) << "norrik never connected to localhost:1099";
-    syncOn(*client, [&] { mochad.send(kMochadSync); }, kMochadSyncLine);
+    syncOn(
+        *client, [&] { mochad.send(kMochadSync); }, kMochadSyncLine);
     mochad.send("Rx RF HouseUnit: A1 Func: On\n");
     EXPECT_EQ(nextLineBut(*client, kMochadSyncLine), "RFC4:\tA1\tOn\t0\t\r\n");
 }
@@ -311,8 +314,8 @@ TEST(NorrikDefaults, HelpListsTheSources) {
     Process help("norrik", {"--help"}, true);
     EXPECT_EQ(help.wait(), 0);
     const auto text = help.output();
-    for (const char* form : {"mochad[:HOST[:PORT]]", "lirc[:SOCKET]", "cm11a:DEVICE",
-                             "script:PATH", "demo"})
+    for (const char* form :
+         {"mochad[:HOST[:PORT]]", "lirc[:SOCKET]", "cm11a:DEVICE", "script:PATH", "demo"})
         EXPECT_NE(text.find(form), std::string::npos) << form;
 }
 
@@ -431,7 +434,12 @@ protected:
 
     // "P Status request", with no unit addressed.
     void sync() {
-        syncOn(*m_client, [this] { m_interface.upload({0x02, 0x01, 0xCF}); }, kCm11aSyncLine);
+        syncOn(
+            *m_client,
+            [this] {
+                m_interface.upload({0x02, 0x01, 0xCF});
+            },
+            kCm11aSyncLine);
     }
 
     std::optional<std::string> lineFor(std::initializer_list<int> upload) {
@@ -593,8 +601,7 @@ protected:
 
     void sync() {
         syncOn(
-            *m_client,
-            [this] { m_lircd.simulate("0000000000000002 00 KEY_DOWN myremote"); },
+            *m_client, [this] { m_lircd.simulate("0000000000000002 00 KEY_DOWN myremote"); },
             kLircSyncLine);
     }
 
