@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,9 +29,17 @@ constexpr const char* kUsage =
     "  -port N         listen on port N (16 to 65535; otherwise 10002)\n"
     "  -password P     the password clients must send (default: empty)\n"
     "  -source SPEC    where events come from; may be given several times:\n"
+    "                    mochad[:HOST[:PORT]]\n"
+    "                                  X10 from a CM15A or CM19A through a mochad daemon\n"
+    "                                  (default localhost:1099)\n"
+    "                    lirc[:SOCKET] infrared remotes through lircd\n"
+    "                                  (default /var/run/lirc/lircd)\n"
+    "                    cm11a:DEVICE  X10 from a CM11A on a serial port (cm11a:/dev/ttyS0)\n"
     "                    script:PATH   lines of TAB-separated parameters, action text first,\n"
     "                                  from a file or FIFO (script:- reads standard input)\n"
     "                    demo          a fixed series of remote presses, one every 2 s\n"
+    "                  Without -source: mochad and lirc at their defaults. A mochad, lircd\n"
+    "                  or serial port that is missing or goes away is tried again every 3 s.\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -63,8 +72,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The autostart entry names no source: listen to the X10 and infrared daemons that
+    // a Linux machine runs, whichever of them is there.
+    const std::vector<std::string> specs =
+        options.sources.empty() ? std::vector<std::string>{"mochad", "lirc"} : options.sources;
     std::vector<std::unique_ptr<EventSource>> sources;
-    for (const auto& spec : options.sources) {
+    for (const auto& spec : specs) {
         std::string error;
         auto source = makeEventSource(spec, error);
         if (!source) {

@@ -1,14 +1,97 @@
+#include "cm11a_source.h"
 #include "demo_source.h"
+#include "lirc_source.h"
+#include "mochad_source.h"
 #include "script_source.h"
 
+#include <charconv>
+#include <optional>
+
 namespace telvorin {
+namespace {
+
+// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT".
+bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port) {
+    std::string_view portText;
+    if (text.starts_with('[')) {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = text.substr(1, close - 1);
+        const auto after = text.substr(close + 1);
+        if (!after.empty()) {
+            if (!after.starts_with(':'))
+                return false;
+            portText = after.substr(1);
+            if (portText.empty())
+                return false;
+        }
+    } else {
+        const auto colon = text.find(':');
+        host = text.substr(0, colon);
+        if (colon != std::string_view::npos) {
+            portText = text.substr(colon + 1);
+            if (portText.empty())
+                return false;
+        }
+    }
+    if (host.empty())
+        return false;
+    if (!portText.empty()) {
+        unsigned value = 0;
+        const auto [end, error] =
+            std::from_chars(portText.data(), portText.data() + portText.size(), value);
+        if (error != std::errc() || end != portText.data() + portText.size() || value == 0 ||
+            value > 65535)
+            return false;
+        port = static_cast<std::uint16_t>(value);
+    }
+    return true;
+}
+
+// The text after "name:", or nullopt when `spec` is not of that form.
+std::optional<std::string_view> argumentOf(std::string_view spec, std::string_view name) {
+    if (spec.size() <= name.size() || !spec.starts_with(name) || spec[name.size()] != ':')
+        return std::nullopt;
+    return spec.substr(name.size() + 1);
+}
+
+} // namespace
 
 std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string& error) {
-    constexpr std::string_view kScript = "script:";
-    if (spec.starts_with(kScript) && spec.size() > kScript.size())
-        return std::make_unique<ScriptSource>(std::string(spec.substr(kScript.size())));
+    if (auto path = argumentOf(spec, "script"); path && !path->empty())
+        return std::make_unique<ScriptSource>(std::string(*path));
     if (spec == "demo")
         return std::make_unique<DemoSource>();
+
+    if (spec == "mochad")
+        return std::make_unique<MochadSource>(MochadSource::kDefaultHost,
+                                              MochadSource::kDefaultPort);
+    if (auto address = argumentOf(spec, "mochad")) {
+        std::string host;
+        std::uint16_t port = MochadSource::kDefaultPort;
+        if (parseHostPort(*address, host, port))
+            return std::make_unique<MochadSource>(host, port);
+        error = "bad mochad address '" + std::string(*address) + "' (HOST or HOST:PORT)";
+        return nullptr;
+    }
+
+    if (spec == "lirc")
+        return std::make_unique<LircSource>(LircSource::kDefaultSocket);
+    if (auto path = argumentOf(spec, "lirc")) {
+        if (LircSource::usablePath(*path))
+            return std::make_unique<LircSource>(std::string(*path));
+        error = "bad lircd socket path '" + std::string(*path) + "'";
+        return nullptr;
+    }
+
+    if (auto device = argumentOf(spec, "cm11a"); device && !device->empty())
+        return std::make_unique<Cm11aSource>(std::string(*device));
+    if (spec == "cm11a" || spec == "cm11a:") {
+        error = "cm11a needs its serial port, as in cm11a:/dev/ttyS0";
+        return nullptr;
+    }
+
     error = "unknown event source '" + std::string(spec) + "'";
     return nullptr;
 }

@@ -1,0 +1,125 @@
+#include "cm11a_decoder.h"
+
+#include <string_view>
+
+namespace telvorin {
+namespace {
+
+constexpr std::uint8_t kPoll = 0x5A;
+constexpr std::uint8_t kPollAnswer = 0xC3;
+constexpr std::uint8_t kClockRequest = 0xA5;
+constexpr std::uint8_t kClockHeader = 0x9B;
+constexpr std::uint8_t kChecksumOk = 0x00;
+constexpr std::uint8_t kReady = 0x55;
+constexpr std::size_t kMaxUpload = 9;
+
+// House letters and unit numbers by their 4-bit code.
+constexpr char kHouseByCode[16] = {'M', 'E', 'C', 'K', 'O', 'G', 'A', 'I',
+                                   'N', 'F', 'D', 'L', 'P', 'H', 'B', 'J'};
+constexpr int kUnitByCode[16] = {13, 5, 3, 11, 15, 7, 1, 9, 14, 6, 4, 12, 16, 8, 2, 10};
+
+// The names mochad gives the same functions, so both sources report alike.
+constexpr std::string_view kFunctionByCode[16] = {
+    "All units off",  "All lights on", "On",           "Off",           "Dim",        "Bright",
+    "All lights off", "Extended code", "Hail request", "Hail ack",      "Preset dim", "Preset dim",
+    "Extended data",  "Status on",     "Status off",   "Status request"};
+
+constexpr std::uint8_t kDim = 0x4;
+constexpr std::uint8_t kBright = 0x5;
+constexpr std::uint8_t kExtendedCode = 0x7;
+
+// The monitored house code sent with the clock: house A.
+constexpr std::uint8_t kMonitoredHouse = 0x6;
+
+} // namespace
+
+int Cm11aDecoder::levelPercent(std::uint8_t level) {
+    const int percent = (level * 100 + 105) / 210;
+    return percent > 100 ? 100 : percent;
+}
+
+std::array<std::uint8_t, 7> Cm11aDecoder::clockDownload(const std::tm& now) {
+    const int second = now.tm_sec > 59 ? 59 : now.tm_sec; // a leap second
+    const int yearDay = now.tm_yday;
+    return {kClockHeader,
+            static_cast<std::uint8_t>(second),
+            static_cast<std::uint8_t>(now.tm_min + 60 * (now.tm_hour % 2)),
+            static_cast<std::uint8_t>(now.tm_hour / 2),
+            static_cast<std::uint8_t>(yearDay & 0xFF),
+            static_cast<std::uint8_t>(((yearDay >> 8) & 1) << 7 | (1 << (now.tm_wday % 7))),
+            static_cast<std::uint8_t>(kMonitoredHouse << 4)};
+}
+
+void Cm11aDecoder::reset() {
+    m_state = State::Idle;
+    m_addressing.reset();
+}
+
+void Cm11aDecoder::feed(std::uint8_t byte, const std::tm& now, Output& out) {
+    switch (m_state) {
+    case State::Size:
+        // A size no upload can have is the interface starting over, most often a poll
+        // repeated because our answer was lost.
+        if (byte >= 2 && byte <= kMaxUpload) {
+            m_expected = byte;
+            m_received = 0;
+            m_state = State::Upload;
+            return;
+        }
+        break;
+    case State::Upload:
+        m_upload[m_received++] = byte;
+        if (m_received == m_expected) {
+            decodeUpload(out);
+            m_state = State::Idle;
+        }
+        return;
+    case State::ClockChecksum:
+        // Whatever the checksum, the clock we sent is good enough for an interface that
+        // only has to keep reporting; refusing it would only bring the request back.
+        out.reply += static_cast<char>(kChecksumOk);
+        m_state = State::ClockReady;
+        return;
+    case State::ClockReady:
+        m_state = State::Idle;
+        if (byte == kReady)
+            return;
+        break;
+    case State::Idle:
+        break;
+    }
+    // Idle, or a byte that ended the exchange it came in.
+    if (byte == kPoll) {
+        out.reply += static_cast<char>(kPollAnswer);
+        m_state = State::Size;
+    } else if (byte == kClockRequest) {
+        for (std::uint8_t b : clockDownload(now))
+            out.reply += static_cast<char>(b);
+        m_state = State::ClockChecksum;
+    } else {
+        m_state = State::Idle;
+    }
+}
+
+void Cm11aDecoder::decodeUpload(Output& out) {
+    const std::uint8_t mask = m_upload[0];
+    const std::size_t count = m_expected - 1;
+    const std::uint8_t* data = m_upload.data() + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char house = kHouseByCode[data[i] >> 4];
+        const std::uint8_t code = data[i] & 0x0F;
+        if ((mask & (1u << i)) == 0) {
+            m_addressing.address(house, kUnitByCode[code]);
+            continue;
+        }
+        std::string level;
+        if ((code == kDim || code == kBright) && i + 1 < count)
+            level = std::to_string(levelPercent(data[++i]));
+        m_addressing.function(house, kFunctionByCode[code], level, out.events);
+        // The bytes of an extended code that follow are its data and command, not codes.
+        if (code == kExtendedCode)
+            return;
+    }
+}
+
+} // namespace telvorin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace telvorin {
+
+// The repeat count of radio events: 0 for a press, then 1, 2, ... while the same device
+// and key keep arriving within 500 ms of the one before, as a held button sends them.
+// Clients see a press followed by its repeats, and every event carries a whole number.
+class RepeatCounter {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kWindow{500};
+
+    unsigned count(std::string_view device, std::string_view key, Clock::time_point at);
+    void reset() { m_seen = false; }
+
+private:
+    bool m_seen = false;
+    std::string m_device;
+    std::string m_key;
+    Clock::time_point m_last{};
+    unsigned m_count = 0;
+};
+
+} // namespace telvorin

@@ -1,0 +1,42 @@
+#include "server/event_source.h"
+
+#include <gtest/gtest.h>
+
+namespace telvorin {
+namespace {
+
+TEST(SourceFactoryForms, RealSourcesAndTheirAddresses) {
+    const std::pair<std::string, bool> cases[] = {
+        {"mochad", true},
+        {"mochad:192.168.1.5", true},
+        {"mochad:x10box:1100", true},
+        {"mochad:[::1]", true},
+        {"mochad:[::1]:1099", true},
+        {"mochad:", false},
+        {"mochad::1099", false},
+        {"mochad:host:", false},
+        {"mochad:host:0", false},
+        {"mochad:host:65536", false},
+        {"mochad:host:10x", false},
+        {"mochad:[::1", false},
+        {"mochad:[::1]x", false},
+        {"mochadx", false},
+        {"lirc", true},
+        {"lirc:/run/lirc/lircd", true},
+        {"lirc:", false},
+        {"lirc:/" + std::string(200, 'a'), false}, // longer than a socket address holds
+        {"cm11a:/dev/ttyS0", true},
+        {"cm11a", false},
+        {"cm11a:", false},
+        {"CM11A:/dev/ttyS0", false},
+    };
+    for (const auto& [spec, known] : cases) {
+        std::string error;
+        const auto source = makeEventSource(spec, error);
+        EXPECT_EQ(source != nullptr, known) << spec;
+        EXPECT_EQ(error.empty(), known) << spec;
+    }
+}
+
+} // namespace
+} // namespace telvorin
