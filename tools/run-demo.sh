@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and shows the system at work: norrik plays a remote
-# being pressed every two seconds and norrik-watch prints each line it receives.
+# pressed every two seconds, norrik-watch prints the lines it serves, and velmar runs a
+# small demo event table against them, printing each action instead of performing it.
+# Everything it writes goes to a temporary folder, never the user's own settings.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
@@ -10,16 +12,35 @@ port=${TELVORIN_DEMO_PORT:-10002}
 password=${TELVORIN_DEMO_PASSWORD:-demo}
 seconds=${TELVORIN_DEMO_SECONDS:-0}
 
+home=$(mktemp -d /tmp/telvorin-demo-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+trap 'exit 0' INT TERM
+
+data="$home/Vorsk/Telvorin"
+mkdir -p "$data"
+iconv -f UTF-8 -t CP1250 "$top/tools/demo/event-table.ini" >"$data/Domyślna konfiguracja.ini"
+sed -e "s/@PORT@/$port/" -e "s/@PASSWORD@/$password/" "$top/tools/demo/settings.cfg" |
+    iconv -f UTF-8 -t CP1250 >"$data/Konfiguracja.cfg"
+
 "$bin/norrik" -port "$port" -password "$password" -source demo &
-server=$!
-trap 'kill $server 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+pids+=($!)
 for _ in $(seq 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     sleep 0.1
 done
-echo "norrik listens on port $port; watching it (Ctrl+C ends the demo)"
+echo "norrik serves a demo remote on port $port (Ctrl+C ends the demo)"
+"$bin/norrik-watch" 127.0.0.1 "$port" "$password" | sed -u 's/^/[server] /' &
+pids+=($!)
+XDG_CONFIG_HOME="$home" "$bin/velmar" --headless --dry-run | sed -u 's/^/[client] /' &
+pids+=($!)
 if [ "$seconds" -gt 0 ]; then
-    timeout "$seconds" "$bin/norrik-watch" 127.0.0.1 "$port" "$password" || true
+    sleep "$seconds"
 else
-    "$bin/norrik-watch" 127.0.0.1 "$port" "$password"
+    wait
 fi

@@ -1,0 +1,138 @@
+#include "client/core/config.h"
+#include "client/core/event_table.h"
+#include "support/desktop_services.h"
+#include "support/x_receiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+namespace telvorin {
+namespace {
+
+using test::Process;
+using namespace std::chrono_literals;
+
+// norrik fed through a FIFO, and velmar --headless with a data folder of its own.
+class HeadlessVelmar : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+        m_fifo = m_home.filePath("events").toStdString();
+        ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
+        m_port = test::freePort();
+        m_norrik = std::make_unique<Process>(
+            "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password",
+                                               "K4m", "-source", "script:" + m_fifo});
+        m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(m_writer, 0);
+
+        const QString data = m_home.path() + "/Vorsk/Telvorin/";
+        QDir().mkpath(data);
+        TConfig config;
+        config.Address = "127.0.0.1";
+        config.Port = m_port;
+        config.Password = "K4m";
+        ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+        EventTable table;
+        table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"),
+                       "[+11][+43][-43][-11]", "Kopiuj"}});
+        m_eventFile = data + QString::fromUtf8(kDefaultEventFile);
+        ASSERT_TRUE(table.SaveEventFile(m_eventFile));
+    }
+    void TearDown() override {
+        if (m_writer >= 0)
+            ::close(m_writer);
+    }
+
+    void startVelmar(std::vector<std::string> args) {
+        args.insert(args.begin(), "--headless");
+        m_velmar = std::make_unique<Process>("velmar", args, true);
+        waitForLine("velmar: connected to 127.0.0.1 port " + std::to_string(m_port));
+    }
+
+    bool waitForLine(const std::string& wanted) {
+        while (auto line = m_velmar->readLine()) {
+            if (*line == wanted)
+                return true;
+        }
+        ADD_FAILURE() << "velmar never printed: " << wanted;
+        return false;
+    }
+
+    // The server only takes events for a connection once its password check is through,
+    // so the press is repeated until velmar shows it.
+    void pressUntilShown(const std::string& script, const std::string& shown) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            ASSERT_GT(::write(m_writer, script.data(), script.size()), 0);
+            while (auto line = m_velmar->readLine(200ms)) {
+                m_seen.push_back(*line);
+                if (*line == shown)
+                    return;
+            }
+        }
+        FAIL() << "velmar never showed " << shown;
+    }
+
+    QTemporaryDir m_home;
+    std::string m_fifo;
+    int m_writer = -1;
+    std::uint16_t m_port = 0;
+    QString m_eventFile;
+    std::unique_ptr<Process> m_norrik;
+    std::unique_ptr<Process> m_velmar;
+    std::vector<std::string> m_seen;
+};
+
+TEST_F(HeadlessVelmar, DryRunPrintsTheActionsOfTheMatchingRow) {
+    startVelmar({"--dry-run"});
+    pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
+    const std::vector<std::string> keys = {"key down 0x11", "key down 0x43", "key up 0x43",
+                                           "key up 0x11", "osd Kopiuj"};
+    ASSERT_GE(m_seen.size(), keys.size());
+    EXPECT_EQ(std::vector<std::string>(m_seen.end() - 5, m_seen.end()), keys);
+
+    // Another button: no row, but its name is shown.
+    pressUntilShown("recvrf\tA1\tOff\t0\n", "osd Off");
+
+    // A stop signal ends it cleanly and the table is written back.
+    ::unlink(QFile::encodeName(m_eventFile).constData());
+    m_velmar->signal(SIGTERM);
+    EXPECT_EQ(m_velmar->wait(), 0);
+    EXPECT_TRUE(QFile::exists(m_eventFile));
+}
+
+TEST_F(HeadlessVelmar, TypesIntoARealXServer) {
+    test::PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    test::XReceiver receiver(x.name());
+    ASSERT_TRUE(receiver.ready());
+    qputenv("DISPLAY", QByteArray::fromStdString(x.name()));
+    startVelmar({"--input", "xtest"});
+    pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
+    EXPECT_EQ(receiver.take(4), (std::vector<std::string>{"press Control_L", "press c +ctrl",
+                                                          "release c +ctrl",
+                                                          "release Control_L +ctrl"}));
+}
+
+TEST_F(HeadlessVelmar, RetriesUntilTheServerIsBack) {
+    startVelmar({"--dry-run"});
+    m_norrik.reset(); // killed: the connection drops
+    ASSERT_TRUE(waitForLine("velmar: not connected to 127.0.0.1 port " + std::to_string(m_port)));
+    ::close(m_writer);
+    m_norrik = std::make_unique<Process>(
+        "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password", "K4m",
+                                           "-source", "script:" + m_fifo});
+    m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    waitForLine("velmar: connected to 127.0.0.1 port " + std::to_string(m_port));
+    pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
+}
+
+} // namespace
+} // namespace telvorin
