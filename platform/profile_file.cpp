@@ -13,6 +13,11 @@ QString fold(const QString& name) {
     return name.toCaseFolded();
 }
 
+// Names match as the Windows profile functions match them, without regard to case.
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString oneLine(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -51,6 +56,12 @@ std::optional<int> parseInteger(const QString& text) {
 
 } // namespace
 
+ProfileFile ProfileFile::blank(QString path) {
+    ProfileFile file;
+    file.m_path = std::move(path);
+    return file;
+}
+
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly))
@@ -85,7 +96,6 @@ void ProfileFile::parse(QByteArrayView bytes) {
         if (current && equals >= 0 && !head.startsWith(QLatin1Char(';'))) {
             entry.isEntry = true;
             entry.key = trimBlanks(line.left(equals));
-            entry.folded = fold(entry.key);
             entry.value = line.mid(equals + 1).toString();
         } else {
             entry.text = line.toString();
@@ -148,9 +158,8 @@ const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QS
     const Section* found = findSection(section);
     if (!found)
         return nullptr;
-    const QString folded = fold(key);
     for (const Line& line : found->lines) {
-        if (line.isEntry && line.folded == folded)
+        if (line.isEntry && sameName(line.key, key))
             return &line;
     }
     return nullptr;
@@ -181,9 +190,9 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         target = &m_sections.last();
         m_index.insert(target->folded, m_sections.size() - 1);
     }
-    const QString folded = fold(oneLine(key));
+    const QString name = oneLine(key);
     for (Line& line : target->lines) {
-        if (line.isEntry && line.folded == folded) {
+        if (line.isEntry && sameName(line.key, name)) {
             line.value = oneLine(value);
             return;
         }
@@ -195,8 +204,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         --at;
     Line entry;
     entry.isEntry = true;
-    entry.key = oneLine(key);
-    entry.folded = folded;
+    entry.key = name;
     entry.value = oneLine(value);
     target->lines.insert(at, std::move(entry));
 }
@@ -229,12 +237,9 @@ QStringList ProfileFile::sections() const {
 QStringList ProfileFile::keys(const QString& section) const {
     QStringList names;
     if (const Section* found = findSection(section)) {
-        QList<QString> seen;
         for (const Line& line : found->lines) {
-            if (line.isEntry && !seen.contains(line.folded)) {
-                seen.append(line.folded);
+            if (line.isEntry && !names.contains(line.key, Qt::CaseInsensitive))
                 names.append(line.key);
-            }
         }
     }
     return names;
@@ -248,9 +253,8 @@ void ProfileFile::eraseSection(const QString& section) {
 
 void ProfileFile::deleteKey(const QString& section, const QString& key) {
     if (Section* found = findSection(section)) {
-        const QString folded = fold(key);
         found->lines.removeIf(
-            [&folded](const Line& line) { return line.isEntry && line.folded == folded; });
+            [&key](const Line& line) { return line.isEntry && sameName(line.key, key); });
     }
 }
 

@@ -23,6 +23,8 @@ public:
     // Reads `path`; a file that is missing or cannot be read reads as empty.
     explicit ProfileFile(QString path);
     ProfileFile() = default;
+    // An empty profile that save() writes to `path`, whatever is there now.
+    static ProfileFile blank(QString path);
 
     const QString& path() const { return m_path; }
 
@@ -63,7 +65,6 @@ private:
     struct Line {
         QString text;   // for lines that are not key=value
         QString key;    // empty for other lines
-        QString folded; // key, case-folded
         QString value;
         bool isEntry = false;
     };

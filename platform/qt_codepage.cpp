@@ -5,15 +5,29 @@
 namespace telvorin {
 
 QByteArray toCp1250(QStringView text) {
-    const QByteArray utf8 = text.toUtf8();
-    const std::string bytes = utf8ToCp1250(std::string_view(utf8.constData(), utf8.size()));
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            bytes[out++] = static_cast<char>(c.unicode());
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes[out++] = '?'; // nothing outside the BMP is in the code page
+            ++i;
+        } else {
+            bytes[out++] = unicodeToCp1250(c.unicode());
+        }
+    }
+    bytes.truncate(out);
+    return bytes;
 }
 
 QString fromCp1250(QByteArrayView bytes) {
-    const std::string utf8 =
-        cp1250ToUtf8(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(cp1250ToUnicode(static_cast<unsigned char>(bytes[i])));
+    return text;
 }
 
 } // namespace telvorin

@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -22,14 +23,28 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
+// The high half ordered by code point, for the way back.
+struct Reverse {
+    char16_t codePoint;
+    unsigned char byte;
+};
+const std::array<Reverse, 128> kByCodePoint = [] {
+    std::array<Reverse, 128> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
+    std::sort(table.begin(), table.end(),
+              [](const Reverse& a, const Reverse& b) { return a.codePoint < b.codePoint; });
+    return table;
+}();
+
 char encodeCodePoint(char32_t cp) {
     if (cp < 0x80)
         return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-        if (kHighHalf[i] == cp)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    const auto found = std::lower_bound(
+        kByCodePoint.begin(), kByCodePoint.end(), cp,
+        [](const Reverse& entry, char32_t value) { return entry.codePoint < value; });
+    return found != kByCodePoint.end() && found->codePoint == cp ? static_cast<char>(found->byte)
+                                                                  : '?';
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -86,6 +101,14 @@ std::string utf8ToCp1250(std::string_view utf8) {
         i += taken;
     }
     return out;
+}
+
+char16_t cp1250ToUnicode(unsigned char byte) {
+    return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
+}
+
+char unicodeToCp1250(char32_t codePoint) {
+    return encodeCodePoint(codePoint);
 }
 
 std::string cp1250ToUtf8(std::string_view cp1250) {

@@ -16,4 +16,9 @@ std::string utf8ToCp1250(std::string_view utf8);
 // control characters of the same value, as Windows does, so every byte round-trips.
 std::string cp1250ToUtf8(std::string_view cp1250);
 
+// One byte as its Unicode code point, and one code point as its byte ('?' when the code
+// page has none): for callers that hold text in other forms than UTF-8.
+char16_t cp1250ToUnicode(unsigned char byte);
+char unicodeToCp1250(char32_t codePoint);
+
 } // namespace telvorin

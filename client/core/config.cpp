@@ -42,8 +42,7 @@ void TConfig::LoadSettings(const QString& path) {
 }
 
 bool TConfig::SaveSettings(const QString& path) const {
-    ProfileFile file(path);
-    file.clear();
+    ProfileFile file = ProfileFile::blank(path);
     file.writeBool(kSection, key("Podpowiedzi"), BalloonHints);
     file.writeBool(kSection, key("Połączenie"), AutoConnect);
     file.writeBool(kSection, key("Wyświetlanie"), ShowOsd);

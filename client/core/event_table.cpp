@@ -120,8 +120,7 @@ void EventTable::LoadEventFile(const QString& path, bool replace) {
 }
 
 bool EventTable::SaveEventFile(const QString& path) const {
-    ProfileFile file(path);
-    file.clear();
+    ProfileFile file = ProfileFile::blank(path);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const QString section = eventSection(i);
         for (int column = 0; column < EventRow::ColumnCount; ++column)
