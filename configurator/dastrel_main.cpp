@@ -1,0 +1,50 @@
+// dastrel: turns the start of the event server norrik at logon on or off, with its port
+// and password.
+
+#include "configurator/configurator_form.h"
+#include "configurator/server_autostart.h"
+#include "platform/data_folder.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: dastrel\n"
+    "Shows a dialog that turns the start of the Telvorin event server at logon on or off,\n"
+    "with its port and password. \"OK\" writes the autostart entry \"Telvorin - serwer\"\n"
+    "($XDG_CONFIG_HOME/autostart/), which starts the norrik lying beside dastrel; the\n"
+    "server itself is neither started nor stopped.\n"
+    "\n"
+    "The password offered first comes from Vorsk/Telvorin/Domyslne.cfg in $XDG_CONFIG_DIRS\n"
+    "(default /etc/xdg), key Haslo of section [Domyslne].\n"
+    "\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Answered before Qt starts, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("dastrel (Telvorin) " TELVORIN_VERSION);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dastrel"));
+    QApplication::setApplicationVersion(QStringLiteral(TELVORIN_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Vorsk"));
+
+    telvorin::TForm1 form(telvorin::ServerAutostart(telvorin::programFolder()));
+    form.exec();
+    return 0;
+}
