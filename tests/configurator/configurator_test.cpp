@@ -5,7 +5,7 @@
 #include "support/process.h"
 #include "support/qt_print.h"
 #include "support/tcp_client.h"
-#include "tests/platform/scoped_env.h"
+#include "support/scoped_env.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "platform/data_folder.h"
 #include "support/qt_print.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/launcher.h"
 #include "support/desktop_services.h"
 #include "support/qt_print.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 
 #include <QDir>
 #include <QFile>
