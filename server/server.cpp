@@ -104,15 +104,20 @@ void Server::listenLoop() {
         const int on = 1;
         ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
+        // Whatever cannot be had for a connection (a wake-up descriptor, a thread) costs
+        // that connection only: it is closed and the server goes on.
         std::lock_guard lock(m_connectionsLock);
-        Connection& record = m_connections.emplace_back();
         try {
-            record.thread = std::thread(
-                [this, &record, fd = socket.release()] { serve(UniqueFd(fd), record); });
+            m_connections.emplace_back(); // its wake-up descriptor may not be had
         } catch (const std::system_error&) {
-            // The lambda never ran, so the descriptor it was handed is still ours.
-            m_connections.pop_back();
             continue;
+        }
+        Connection& connection = m_connections.back();
+        connection.socket = std::move(socket);
+        try {
+            connection.thread = std::thread([this, &connection] { serve(connection); });
+        } catch (const std::system_error&) {
+            m_connections.pop_back();
         }
     }
 }
@@ -162,13 +167,10 @@ bool Server::checkPassword(int socket, const Wakeup& wakeup) {
     }
 }
 
-void Server::serve(UniqueFd socket, Connection& record) {
-    Wakeup wakeup;
+void Server::serve(Connection& connection) {
+    const Wakeup& wakeup = connection.wakeup;
+    const UniqueFd& socket = connection.socket;
     m_slot.subscribe(wakeup);
-    {
-        std::lock_guard lock(m_connectionsLock);
-        m_wakeups.push_back(&wakeup);
-    }
     // Only what is stored from now on is ever sent on this connection.
     std::uint32_t last = m_slot.sequence();
 
@@ -179,8 +181,9 @@ void Server::serve(UniqueFd socket, Connection& record) {
         std::size_t pendingTo = 0;
         bool open = true;
         while (open) {
-            // A line is never cut in two: while the socket holds back the rest of one, newer
-            // events are not read; the next line sent is the newest at that moment.
+            // A line the socket cannot take at all is dropped; one it took in part is
+            // finished first, so a line is never cut in two. The next line is then the
+            // newest at that moment.
             if (pendingFrom == pendingTo) {
                 pendingFrom = 0;
                 pendingTo = m_slot.readIfNewer(last, line);
@@ -192,6 +195,8 @@ void Server::serve(UniqueFd socket, Connection& record) {
                     pendingFrom += static_cast<std::size_t>(sent);
                 else if (sent < 0 && errno != EAGAIN && errno != EINTR)
                     break;
+                else if (pendingFrom == 0)
+                    pendingTo = 0; // the socket took none of it: the line is dropped
                 if (pendingFrom == pendingTo)
                     continue;
             }
@@ -228,12 +233,8 @@ void Server::serve(UniqueFd socket, Connection& record) {
     }
 
     m_slot.unsubscribe(wakeup);
-    {
-        std::lock_guard lock(m_connectionsLock);
-        m_wakeups.remove(&wakeup);
-    }
-    socket.reset();
-    record.finished.store(true);
+    connection.socket.reset();
+    connection.finished.store(true);
 }
 
 void Server::shutdown() {
@@ -246,8 +247,8 @@ void Server::shutdown() {
     std::list<Connection> connections;
     {
         std::lock_guard lock(m_connectionsLock);
-        for (const Wakeup* wakeup : m_wakeups)
-            wakeup->signal();
+        for (const Connection& connection : m_connections)
+            connection.wakeup.signal();
         connections.swap(m_connections);
     }
     for (Connection& connection : connections)

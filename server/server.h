@@ -45,13 +45,15 @@ public:
 
 private:
     struct Connection {
+        UniqueFd socket;
+        Wakeup wakeup;
         std::thread thread;
         std::atomic<bool> finished{false};
     };
 
     void listenLoop();
     void reapFinished();
-    void serve(UniqueFd socket, Connection& record);
+    void serve(Connection& connection);
     bool checkPassword(int socket, const Wakeup& wakeup);
 
     EventSlot& m_slot;
@@ -68,9 +70,6 @@ private:
 
     std::mutex m_connectionsLock;
     std::list<Connection> m_connections;
-    // Each live connection's wake-up, so shutdown can reach threads that are still
-    // waiting for a password.
-    std::list<const Wakeup*> m_wakeups;
 };
 
 } // namespace telvorin

@@ -3,10 +3,12 @@
 #include "protocol/codepage.h"
 #include "protocol/wire.h"
 #include "base/unique_fd.h"
+#include "sources/line_reader.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +49,7 @@ telvorin::UniqueFd connectTo(const char* host, const char* port) {
 
 int main(int argc, char** argv) {
     using namespace telvorin;
-    std::vector<const char*> positional;
+    std::vector<int> positional;
     long limit = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -63,20 +65,25 @@ int main(int argc, char** argv) {
             limit = std::strtol(argv[++i], nullptr, 10);
             continue;
         }
-        positional.push_back(argv[i]);
+        positional.push_back(i);
     }
     if (positional.size() < 2 || positional.size() > 3) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::string password = positional.size() == 3 ? utf8ToCp1250(positional[2]) : "";
-    if (positional.size() == 3)
-        std::memset(argv[argc - 1], 0, std::strlen(argv[argc - 1]));
+    const char* host = argv[positional[0]];
+    const char* port = argv[positional[1]];
+    std::string password;
+    if (positional.size() == 3) {
+        // Other users can read our command line from the process list.
+        char* secret = argv[positional[2]];
+        password = utf8ToCp1250(secret);
+        std::memset(secret, 0, std::strlen(secret));
+    }
 
-    UniqueFd socket = connectTo(positional[0], positional[1]);
+    UniqueFd socket = connectTo(host, port);
     if (!socket) {
-        std::fprintf(stderr, "norrik-watch: cannot connect to %s port %s\n", positional[0],
-                     positional[1]);
+        std::fprintf(stderr, "norrik-watch: cannot connect to %s port %s\n", host, port);
         return 2;
     }
     const auto block = wire::makePasswordBlock(password);
@@ -85,36 +92,33 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const auto sent = std::chrono::steady_clock::now();
     long events = 0;
-    std::string line;
+    LineReader reader(4 * wire::kMaxLineBytes);
+    const auto print = [&](std::string_view line) {
+        if (limit >= 0 && events >= limit)
+            return;
+        if (!line.starts_with(wire::kGreetingMark))
+            ++events;
+        std::printf("%s\n", cp1250ToUtf8(line).c_str());
+        std::fflush(stdout);
+    };
     char chunk[4096];
     while (limit < 0 || events < limit) {
         const ssize_t got = ::recv(socket.get(), chunk, sizeof chunk, 0);
         if (got <= 0)
             break;
-        for (ssize_t i = 0; i < got && (limit < 0 || events < limit); ++i) {
-            if (chunk[i] != '\n') {
-                // A line longer than the protocol allows is not ours to keep in full.
-                if (line.size() < 4 * wire::kMaxLineBytes)
-                    line += chunk[i];
-                continue;
-            }
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.starts_with(wire::kGreetingMark))
-                ++events;
-            std::printf("%s\n", cp1250ToUtf8(line).c_str());
-            std::fflush(stdout);
-            line.clear();
-        }
+        reader.feed(std::string_view(chunk, static_cast<std::size_t>(got)), print);
     }
     if (limit >= 0 && events >= limit) {
         const char quit = static_cast<char>(wire::Command::Quit);
         ::send(socket.get(), &quit, 1, MSG_NOSIGNAL);
         return 0;
     }
-    if (events == 0) {
-        std::fputs("norrik-watch: the server ended the connection after its greeting "
+    // The server closes a connection whose password it refuses as soon as it has read
+    // the block; an end that comes later is the server stopping.
+    if (events == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(2)) {
+        std::fputs("norrik-watch: the server ended the connection right after its greeting "
                    "(wrong password?)\n",
                    stderr);
         return 1;

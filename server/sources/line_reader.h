@@ -35,6 +35,13 @@ public:
         }
     }
 
+    // The input ended: a last line without its newline still counts.
+    template <typename OnLine> void finish(OnLine&& onLine) {
+        if (!m_overlong && !m_line.empty())
+            feed("\n", onLine);
+        reset();
+    }
+
     // Forgets a partial line, as when the peer went away in the middle of one.
     void reset() {
         m_line.clear();

@@ -1,6 +1,7 @@
 #include "script_source.h"
 
 #include "base/unique_fd.h"
+#include "line_reader.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,19 +15,18 @@
 namespace telvorin {
 namespace {
 
-// Longer lines are cut here; no event of any source comes near it, and it keeps a writer
+// Longer lines are dropped; no event of any source comes near it, and it keeps a writer
 // that never sends a newline from growing our memory.
 constexpr std::size_t kMaxScriptLine = 4096;
+
+bool isFifo(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
 
 UniqueFd openInput(const std::string& path) {
     if (path == "-")
         return UniqueFd(::dup(STDIN_FILENO));
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-        // Holding the FIFO open for writing too means a writer that closes is no end of
-        // input: the next writer's lines arrive on the same descriptor.
-        return UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    }
     return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
@@ -60,13 +60,18 @@ void ScriptSource::stop() {
 }
 
 void ScriptSource::run(EventSink& sink) {
+    const bool fifo = m_path != "-" && isFifo(m_path);
     UniqueFd input = openInput(m_path);
     if (!input) {
         std::fprintf(stderr, "norrik: cannot read events from %s\n", m_path.c_str());
         return;
     }
-    std::string line;
-    bool overlong = false;
+    LineReader reader(kMaxScriptLine);
+    const auto deliver = [&sink](std::string_view line) {
+        EventParams params;
+        if (parseLine(line, params))
+            sink.onEvent(params);
+    };
     std::array<char, 4096> chunk;
     while (true) {
         std::array<pollfd, 2> waits{{{input.get(), POLLIN, 0}, {m_stop.fd(), POLLIN, 0}}};
@@ -80,27 +85,19 @@ void ScriptSource::run(EventSink& sink) {
         const ssize_t got = ::read(input.get(), chunk.data(), chunk.size());
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        const bool ended = got <= 0;
-        for (ssize_t i = 0; i < got; ++i) {
-            if (chunk[i] != '\n') {
-                if (line.size() < kMaxScriptLine)
-                    line += chunk[i];
-                else
-                    overlong = true;
-                continue;
-            }
-            EventParams params;
-            if (!overlong && parseLine(line, params))
-                sink.onEvent(params);
-            line.clear();
-            overlong = false;
+        if (got > 0) {
+            reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)), deliver);
+            continue;
         }
-        if (ended) {
-            EventParams params;
-            if (!overlong && parseLine(line, params))
-                sink.onEvent(params);
+        // End of input. A FIFO's writer went away: its last line counts, and the FIFO is
+        // opened anew for the next writer (a fresh descriptor does not report the old
+        // hang-up, so this waits instead of spinning).
+        reader.finish(deliver);
+        if (!fifo)
             return;
-        }
+        input = openInput(m_path);
+        if (!input)
+            return;
     }
 }
 

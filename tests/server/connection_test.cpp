@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -29,17 +30,21 @@ protected:
     }
 
     // Connects and authenticates, and proves the connection is streaming by waiting for
-    // an event line: once it has arrived, the thread is past its password check.
+    // an event line: once one has arrived, the thread is past its password check. A last
+    // marker is then waited for, so that no stray copy of the earlier events follows.
     std::unique_ptr<TcpClient> streamingClient(std::string_view password = "") {
         auto client = connectClient();
         client->readGreeting();
         client->sendPasswordBlock(password);
         for (int attempt = 0; attempt < 100; ++attempt) {
             store("recvrf", "sync", std::to_string(attempt));
-            if (auto line = client->readLine(100ms)) {
-                while (client->readLine(50ms)) {
+            if (client->readLine(100ms)) {
+                store("recvrf", "marker", "On");
+                while (auto line = client->readLine()) {
+                    if (*line == "RFC4:\tmarker\tOn\t0\t\r\n")
+                        return client;
                 }
-                return client;
+                break;
             }
         }
         ADD_FAILURE() << "connection never started streaming";
@@ -201,13 +206,25 @@ TEST_F(ServerConnections, SilentClientDoesNotHoldUpOthers) {
 TEST_F(ServerConnections, GarbageAfterThePasswordNeitherStopsNorStarvesTheConnection) {
     startServer("");
     auto client = streamingClient();
-    std::string noise(1 << 20, '\0');
-    for (std::size_t i = 0; i < noise.size(); ++i)
-        noise[i] = static_cast<char>("abcQX\x01\xff\r\n"[i % 9]);
-    std::thread writer([&] { client->send(noise); });
+    std::atomic<bool> writing{true};
+    std::atomic<long> written{0};
+    std::thread writer([&] {
+        std::string noise(4096, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = "abcQX\x01\xff\r\n"[i % 9];
+        while (writing.load()) {
+            client->send(noise);
+            written += static_cast<long>(noise.size());
+        }
+    });
+    // The event comes while bytes keep pouring in.
+    while (written.load() < (1 << 20))
+        std::this_thread::sleep_for(1ms);
     store("recvrf", "A4", "On");
-    EXPECT_EQ(client->readLine(), "RFC4:\tA4\tOn\t0\t\r\n");
+    const auto line = client->readLine();
+    writing.store(false);
     writer.join();
+    EXPECT_EQ(line, "RFC4:\tA4\tOn\t0\t\r\n");
     EXPECT_FALSE(m_server->quitRequested());
 }
 

@@ -1,3 +1,4 @@
+#include "support/norrik_server.h"
 #include "support/process.h"
 #include "support/tcp_client.h"
 
@@ -23,75 +24,81 @@ using test::Process;
 using test::TcpClient;
 using namespace std::chrono_literals;
 
-// A norrik process on a free port, fed through a FIFO.
+// A norrik process on a port of its own, fed through a FIFO.
 class NorrikProcess : public testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/norrik-test-XXXXXX";
-        m_dir = ::mkdtemp(name);
-        m_fifo = (m_dir / "events").string();
+        m_fifo = m_dir.file("events");
         ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
     }
     void TearDown() override {
         m_norrik.reset();
-        if (m_writer >= 0)
-            ::close(m_writer);
-        std::filesystem::remove_all(m_dir);
+        closeWriter();
     }
 
     void start(std::vector<std::string> extra = {}) {
-        m_port = test::freePort();
-        std::vector<std::string> args{"-port", std::to_string(m_port), "-source",
-                                      "script:" + m_fifo};
-        args.insert(args.end(), extra.begin(), extra.end());
-        m_norrik = std::make_unique<Process>("norrik", args);
-        m_writer = ::open(m_fifo.c_str(), O_WRONLY);
-        ASSERT_GE(m_writer, 0);
+        closeWriter();
+        extra.insert(extra.begin(), {"-source", "script:" + m_fifo});
+        m_norrik = std::make_unique<test::NorrikServer>(extra);
+        // Opened without blocking, so that a norrik that died early fails the test instead
+        // of hanging it.
+        for (int attempt = 0; attempt < 500 && m_writer < 0 && m_norrik->process().running();
+             ++attempt) {
+            m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (m_writer < 0)
+                std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
+        ::fcntl(m_writer, F_SETFL, 0);
+    }
+    void closeWriter() {
+        if (m_writer >= 0)
+            ::close(m_writer);
+        m_writer = -1;
     }
 
     std::unique_ptr<TcpClient> connect(std::string_view password = "") {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            auto client = std::make_unique<TcpClient>(m_port);
-            if (client->connected()) {
-                client->readGreeting();
-                client->sendPasswordBlock(password);
-                return client;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        ADD_FAILURE() << "norrik does not listen";
-        return nullptr;
+        return m_norrik->connect(password);
     }
+    std::uint16_t port() const { return m_norrik->port(); }
 
     void write(const std::string& script) {
         ASSERT_EQ(::write(m_writer, script.data(), script.size()),
                   static_cast<ssize_t>(script.size()));
     }
 
-    // Writes the event until the client sees a line: the connection may still be on its
-    // way past the password check when the first one is stored.
-    std::optional<std::string> firstLine(TcpClient& client, const std::string& script) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            write(script);
-            if (auto line = client.readLine(100ms))
-                return line;
+    // Until the connection is past its password check, stored events do not reach it; so
+    // events are written until one arrives, then one last marker is waited for, after
+    // which no stray copy of the earlier ones can follow.
+    bool sync(TcpClient& client) {
+        bool streaming = false;
+        for (int attempt = 0; attempt < 100 && !streaming; ++attempt) {
+            write("recvrf\tsync\tOn\n");
+            streaming = client.readLine(100ms).has_value();
         }
-        return std::nullopt;
+        if (!streaming)
+            return false;
+        write("recvrf\tmarker\tOn\n");
+        while (auto line = client.readLine()) {
+            if (*line == "RFC4:\tmarker\tOn\t\t\r\n")
+                return true;
+        }
+        return false;
     }
 
-    std::filesystem::path m_dir;
+    test::TempDir m_dir;
     std::string m_fifo;
     int m_writer = -1;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<Process> m_norrik;
+    std::unique_ptr<test::NorrikServer> m_norrik;
 };
 
 TEST_F(NorrikProcess, EachActionTextGivesItsTag) {
     start({"-password", "K4m"});
     auto client = connect("K4m");
     ASSERT_TRUE(client);
-    ASSERT_EQ(firstLine(*client, "recvrf\tA1\tOn\t0\tcode\tfive\n"), "RFC4:\tA1\tOn\t0\tcode\r\n");
+    ASSERT_TRUE(sync(*client));
     const std::pair<const char*, const char*> cases[] = {
+        {"recvrf\tA1\tOn\t0\tcode\tfive\n", "RFC4:\tA1\tOn\t0\tcode\r\n"},
         {"recvplc\tA1\tOn\n", "PLC2:\tA1\tOn\r\n"},
         {"recvplc\tA1\tDim\t40\n", "PLC3:\tA1\tDim\t40\r\n"},
         {"recvplc\tB\tBright\t3\n", "PLC3:\tB\tBright\t3\r\n"},
@@ -108,10 +115,10 @@ TEST_F(NorrikProcess, ExitCommandEndsTheProcessAndCutsEveryone) {
     start();
     auto other = connect();
     auto stopper = connect();
-    ASSERT_TRUE(firstLine(*other, "recvrf\tA1\tOn\n"));
-    ASSERT_TRUE(firstLine(*stopper, "recvrf\tA1\tOn\n"));
+    ASSERT_TRUE(sync(*other));
+    ASSERT_TRUE(sync(*stopper));
     stopper->send("x");
-    EXPECT_EQ(m_norrik->wait(), 0);
+    EXPECT_EQ(m_norrik->process().wait(), 0);
     EXPECT_TRUE(other->waitClosed());
 }
 
@@ -119,19 +126,18 @@ TEST_F(NorrikProcess, StopSignalsEndItCleanly) {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         start();
         auto client = connect();
-        ASSERT_TRUE(firstLine(*client, "recvrf\tA1\tOn\n"));
-        m_norrik->signal(number);
-        EXPECT_EQ(m_norrik->wait(), 0) << "signal " << number;
+        ASSERT_TRUE(sync(*client));
+        m_norrik->process().signal(number);
+        EXPECT_EQ(m_norrik->process().wait(), 0) << "signal " << number;
         EXPECT_TRUE(client->waitClosed());
-        ::close(m_writer);
-        m_writer = -1;
+        closeWriter();
     }
 }
 
 TEST_F(NorrikProcess, PasswordDoesNotShowInTheProcessList) {
     start({"-password", "TopSecret"});
     ASSERT_TRUE(connect("TopSecret"));
-    std::ifstream cmdline("/proc/" + std::to_string(m_norrik->pid()) + "/cmdline");
+    std::ifstream cmdline("/proc/" + std::to_string(m_norrik->process().pid()) + "/cmdline");
     std::stringstream text;
     text << cmdline.rdbuf();
     EXPECT_EQ(text.str().find("TopSecret"), std::string::npos);
@@ -140,16 +146,53 @@ TEST_F(NorrikProcess, PasswordDoesNotShowInTheProcessList) {
 
 TEST_F(NorrikProcess, TakenPortLeavesItRunningWithoutListening) {
     const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    m_port = test::freePort();
+    const auto port = test::freePort();
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(m_port);
+    address.sin_port = htons(port);
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(holder, 1), 0);
-    Process norrik("norrik", {"-port", std::to_string(m_port)});
+    Process norrik("norrik", {"-port", std::to_string(port)});
     EXPECT_FALSE(norrik.wait(500ms).has_value()) << "it must keep running";
     ::close(holder);
-    EXPECT_FALSE(TcpClient(m_port).connected());
+    EXPECT_FALSE(TcpClient(port).connected());
+}
+
+// Connections that never send a password, more than the server has descriptors for, must
+// cost those connections only.
+TEST(NorrikLimits, RunningOutOfDescriptorsRefusesConnectionsButKeepsServing) {
+    const auto port = test::freePort();
+    Process norrik("/usr/bin/prlimit", {"--nofile=48:48", test::binaryPath("norrik"), "-port",
+                               std::to_string(port), "-source", "demo"});
+    std::vector<std::unique_ptr<TcpClient>> idle;
+    for (int attempt = 0; attempt < 500 && idle.empty(); ++attempt) {
+        auto client = std::make_unique<TcpClient>(port);
+        if (client->connected())
+            idle.push_back(std::move(client));
+        else
+            std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(idle.empty()) << "norrik does not listen";
+    for (int i = 0; i < 60; ++i)
+        idle.push_back(std::make_unique<TcpClient>(port));
+    for (auto& client : idle)
+        client->readBytes(49, 50ms);
+    EXPECT_TRUE(norrik.running());
+    idle.clear();
+
+    // With the descriptors back, a client is served as before.
+    std::unique_ptr<TcpClient> client;
+    std::optional<std::string> line;
+    for (int attempt = 0; attempt < 100 && !line && norrik.running(); ++attempt) {
+        client = std::make_unique<TcpClient>(port);
+        if (!client->connected() || client->readGreeting().size() != 49)
+            continue;
+        client->sendPasswordBlock("");
+        line = client->readLine(); // the demo remote presses every two seconds
+    }
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE(line->starts_with("RFC4:\t"));
+    EXPECT_TRUE(norrik.running());
 }
 
 TEST(NorrikCommand, HelpAndVersionAndBadSource) {
@@ -166,10 +209,10 @@ TEST(NorrikCommand, HelpAndVersionAndBadSource) {
 TEST_F(NorrikProcess, WatchPrintsLinesAndReportsARefusedPassword) {
     start({"-password", "pw"});
     ASSERT_TRUE(connect("pw")); // listening
-    Process refused("norrik-watch", {"127.0.0.1", std::to_string(m_port), "nope"}, true);
+    Process refused("norrik-watch", {"127.0.0.1", std::to_string(port()), "nope"}, true);
     EXPECT_EQ(refused.wait(), 1);
 
-    Process watch("norrik-watch", {"-n", "1", "127.0.0.1", std::to_string(m_port), "pw"}, true);
+    Process watch("norrik-watch", {"-n", "1", "127.0.0.1", std::to_string(port()), "pw"}, true);
     std::optional<int> status;
     for (int attempt = 0; attempt < 100 && !status; ++attempt) {
         write("recvrf\tA1\tOn\t0\n");
@@ -179,6 +222,27 @@ TEST_F(NorrikProcess, WatchPrintsLinesAndReportsARefusedPassword) {
     const auto output = watch.output();
     EXPECT_TRUE(output.starts_with("X10 Server v2.0 - ")) << output;
     EXPECT_NE(output.find("RFC4:\tA1\tOn\t0\t\n"), std::string::npos) << output;
+}
+
+TEST_F(NorrikProcess, WatchHidesItsPasswordAndKnowsAServerThatStops) {
+    start({"-password", "sekret"});
+    ASSERT_TRUE(connect("sekret"));
+    Process watch("norrik-watch", {"127.0.0.1", std::to_string(port()), "sekret", "-n", "5"},
+                  true);
+    ASSERT_EQ(watch.readLine(), "X10 Server v2.0 - Telvorin X10 event server 1.0");
+    std::ifstream cmdline("/proc/" + std::to_string(watch.pid()) + "/cmdline");
+    std::stringstream text;
+    text << cmdline.rdbuf();
+    EXPECT_EQ(text.str().find("sekret"), std::string::npos);
+    EXPECT_NE(text.str().find("-n"), std::string::npos);
+    EXPECT_NE(text.str().find('5'), std::string::npos);
+
+    // Accepted, then the server stops a while later: not a refused password.
+    std::this_thread::sleep_for(2500ms);
+    auto stopper = connect("sekret");
+    ASSERT_TRUE(sync(*stopper));
+    stopper->send("x");
+    EXPECT_EQ(watch.wait(), 0);
 }
 
 } // namespace

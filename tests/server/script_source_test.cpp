@@ -1,5 +1,6 @@
 #include "server/sources/demo_source.h"
 #include "server/sources/script_source.h"
+#include "support/norrik_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace telvorin {
@@ -38,18 +40,7 @@ private:
     std::vector<EventParams> m_events;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/telvorin-test-XXXXXX";
-        m_path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using test::TempDir;
 
 TEST(ScriptLine, SplitsIntoSevenParametersActionFirst) {
     struct Case {
@@ -90,6 +81,17 @@ TEST(ScriptSourceFile, DeliversEveryEventInOrderAndSkipsOverlongLines) {
     EXPECT_EQ(events[2][1], "last");
 }
 
+// Opens the FIFO for writing once the source has it open for reading.
+int openWriter(const std::string& path) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            return fd;
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+}
+
 TEST(ScriptSourceFifo, KeepsReadingAfterAWriterCloses) {
     TempDir dir;
     const auto path = dir.file("events.fifo");
@@ -97,16 +99,19 @@ TEST(ScriptSourceFifo, KeepsReadingAfterAWriterCloses) {
     RecordingSink sink;
     ScriptSource source(path);
     source.start(sink);
-    for (const char* line : {"recvrf\tfirst\tOn\n", "recvrf\tsecond\tOn\n"}) {
-        const int writer = ::open(path.c_str(), O_WRONLY);
+    // The first writer leaves without a newline: its line still counts, whole.
+    const char* writes[] = {"recvrf\tfirst\tOn", "recvrf\tsecond\tOn\n"};
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        const int writer = openWriter(path);
         ASSERT_GE(writer, 0);
-        ASSERT_GT(::write(writer, line, std::strlen(line)), 0);
+        ASSERT_GT(::write(writer, writes[i], std::strlen(writes[i])), 0);
         ::close(writer);
-        sink.waitFor(line[7] == 'f' ? 1 : 2);
+        sink.waitFor(i + 1);
     }
     const auto events = sink.waitFor(2);
-    source.stop(); // must not hang although the FIFO is still open
+    source.stop(); // must not hang although no writer is there
     ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (EventParams{"recvrf", "first", "On", "", "", "", ""}));
     EXPECT_EQ(events[1][1], "second");
 }
 

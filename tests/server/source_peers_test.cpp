@@ -2,6 +2,7 @@
 // a real norrik. mochad and the CM11A are played by the test (a TCP server writing
 // mochad's lines, a pseudo-terminal answering as the interface); lircd is the real one.
 
+#include "support/norrik_server.h"
 #include "support/process.h"
 #include "support/tcp_client.h"
 
@@ -35,59 +36,31 @@ using test::Process;
 using test::TcpClient;
 using namespace std::chrono_literals;
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/telvorin-peers-XXXXXX";
-        m_path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // Waits up to `patience` for `fd` to become readable.
 bool readable(int fd, std::chrono::milliseconds patience) {
     pollfd wait{fd, POLLIN, 0};
     return ::poll(&wait, 1, static_cast<int>(patience.count())) > 0;
 }
 
-// A norrik process on a free port, and clients of it.
-class Norrik {
+// A norrik process with these sources, and clients of it (its password is empty).
+class Norrik : public test::NorrikServer {
 public:
-    explicit Norrik(std::vector<std::string> sources) : m_port(test::freePort()) {
-        std::vector<std::string> args{"-port", std::to_string(m_port)};
-        for (auto& spec : sources) {
+    explicit Norrik(const std::vector<std::string>& sources)
+        : NorrikServer(sourceArguments(sources)) {}
+
+    bool running() { return process().running(); }
+    void signal(int number) { process().signal(number); }
+    std::optional<int> wait() { return process().wait(); }
+
+private:
+    static std::vector<std::string> sourceArguments(const std::vector<std::string>& sources) {
+        std::vector<std::string> args;
+        for (const auto& spec : sources) {
             args.push_back("-source");
             args.push_back(spec);
         }
-        m_process = std::make_unique<Process>("norrik", args);
+        return args;
     }
-
-    // A client past the password check (norrik's password is empty).
-    std::unique_ptr<TcpClient> connect() {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            auto client = std::make_unique<TcpClient>(m_port);
-            if (client->connected()) {
-                client->readGreeting();
-                client->sendPasswordBlock("");
-                return client;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        ADD_FAILURE() << "norrik does not listen";
-        return nullptr;
-    }
-
-    bool running() { return m_process->running(); }
-    void signal(int number) { m_process->signal(number); }
-    std::optional<int> wait() { return m_process->wait(); }
-
-private:
-    std::uint16_t m_port;
-    std::unique_ptr<Process> m_process;
 };
 
 // Makes the peer report an event again and again until the client sees its line: the
@@ -299,7 +272,7 @@ TEST(NorrikDefaults, ListensToMochadAtItsDefaultAddress) {
 TEST(NorrikDefaults, EndsCleanlyWhateverItsSourcesAreDoing) {
     MochadStandIn mochad;
     ASSERT_TRUE(mochad.listening());
-    TempDir dir;
+    test::TempDir dir;
     // One source connected (through a name lookup), two whose peers are not there.
     Norrik norrik({"mochad:localhost:" + std::to_string(mochad.port()),
                    "lirc:" + dir.file("no-lircd"), "cm11a:" + dir.file("no-port")});
@@ -448,7 +421,7 @@ protected:
         return nextLineBut(*m_client, kCm11aSyncLine);
     }
 
-    TempDir m_dir;
+    test::TempDir m_dir;
     std::string m_link = m_dir.file("cm11a");
     FakeCm11a m_interface{m_link};
     std::unique_ptr<Norrik> m_norrik;
@@ -526,7 +499,7 @@ std::string findProgram(const std::string& name) {
 // A real lircd without hardware: it reads no receiver and takes presses by SIMULATE.
 class Lircd {
 public:
-    explicit Lircd(const TempDir& dir)
+    explicit Lircd(const test::TempDir& dir)
         : m_socket(dir.file("lircd")), m_options(dir.file("lirc_options.conf")),
           m_remote(dir.file("myremote.conf")), m_pid(dir.file("lircd.pid")),
           m_log(dir.file("lircd.log")) {
@@ -610,7 +583,7 @@ protected:
         return nextLineBut(*m_client, kLircSyncLine);
     }
 
-    TempDir m_dir;
+    test::TempDir m_dir;
     Lircd m_lircd{m_dir};
     std::unique_ptr<Norrik> m_norrik;
     std::unique_ptr<TcpClient> m_client;

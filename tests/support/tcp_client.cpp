@@ -44,7 +44,7 @@ void TcpClient::sendPasswordBlock(std::string_view password) {
 }
 
 bool TcpClient::fill(std::chrono::milliseconds patience) {
-    if (m_ended)
+    if (m_ended || m_fd < 0)
         return false;
     pollfd wait{m_fd, POLLIN, 0};
     if (::poll(&wait, 1, static_cast<int>(patience.count())) <= 0)
@@ -115,19 +115,29 @@ void TcpClient::setReceiveBuffer(int bytes) {
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
+// Below the kernel's range for outgoing connections, so no client socket of a test
+// running beside this one can take the port between this check and its use; the start
+// differs from process to process so that tests side by side rarely try the same ports.
 std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("no free port");
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    constexpr int kFirst = 20000;
+    constexpr int kCount = 12000;
+    static int next = static_cast<int>((::getpid() * 7919L) % kCount);
+    for (int tries = 0; tries < kCount; ++tries) {
+        const auto port = static_cast<std::uint16_t>(kFirst + next);
+        next = (next + 1 + static_cast<int>(::getpid() % 89)) % kCount;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(port);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
+    throw std::runtime_error("no free port");
 }
 
 } // namespace telvorin::test

@@ -1,0 +1,44 @@
+#include "norrik_server.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <thread>
+
+namespace telvorin::test {
+
+using namespace std::chrono_literals;
+
+TempDir::TempDir() {
+    char name[] = "/tmp/telvorin-test-XXXXXX";
+    if (::mkdtemp(name))
+        m_path = name;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ignored);
+}
+
+NorrikServer::NorrikServer(std::vector<std::string> args) : m_port(freePort()) {
+    args.insert(args.begin(), {"-port", std::to_string(m_port)});
+    m_process = std::make_unique<Process>("norrik", args);
+}
+
+std::unique_ptr<TcpClient> NorrikServer::connect(std::string_view password) {
+    for (int attempt = 0; attempt < 500 && m_process->running(); ++attempt) {
+        auto client = std::make_unique<TcpClient>(m_port);
+        if (client->connected()) {
+            client->readGreeting();
+            client->sendPasswordBlock(password);
+            return client;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "norrik does not listen on port " << m_port;
+    return nullptr;
+}
+
+} // namespace telvorin::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "process.h"
+#include "tcp_client.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace telvorin::test {
+
+// A folder of the test's own under /tmp, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const char* name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A norrik process on a port of its own (`args` without "-port"), and clients of it.
+class NorrikServer {
+public:
+    explicit NorrikServer(std::vector<std::string> args = {});
+
+    std::uint16_t port() const { return m_port; }
+    Process& process() { return *m_process; }
+
+    // A client that has read the greeting and sent its password block.
+    std::unique_ptr<TcpClient> connect(std::string_view password = "");
+
+private:
+    std::uint16_t m_port;
+    std::unique_ptr<Process> m_process;
+};
+
+} // namespace telvorin::test
