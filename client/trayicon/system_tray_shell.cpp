@@ -1,6 +1,8 @@
 #include "client/trayicon/system_tray_shell.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QMenu>
 #include <algorithm>
 #include <climits>
@@ -12,14 +14,20 @@ SystemTrayShell::SystemTrayShell() {
     connect(&m_balloonTimer, &QTimer::timeout, this,
             [this] { balloonGone(TrayNotification::BalloonTimeOut); });
     connect(&m_icon, &QSystemTrayIcon::activated, this, &SystemTrayShell::activated);
-    connect(&m_icon, &QSystemTrayIcon::messageClicked, this,
-            [this] { balloonGone(TrayNotification::BalloonUserClick); });
+    connect(&m_icon, &QSystemTrayIcon::messageClicked, this, [this] {
+        // Qt closes the balloon on a click. Reported even after our time-out: Qt keeps a
+        // balloon up while the mouse rests on it.
+        m_balloonUp = false;
+        forgetBalloon();
+        report(TrayNotification::BalloonUserClick);
+    });
 }
 
 SystemTrayShell::~SystemTrayShell() {
     // No reports from the icon while it is taken down.
     m_icon.disconnect(this);
     setReceiver({});
+    takeDownBalloon();
 }
 
 bool SystemTrayShell::available() const {
@@ -46,8 +54,9 @@ bool SystemTrayShell::modify(const QIcon& icon, const QString& tip) {
 }
 
 bool SystemTrayShell::remove() {
+    // Qt would leave the balloon up, still pointing at the icon.
+    takeDownBalloon();
     m_icon.hide();
-    // Qt takes the balloon down with the icon.
     if (m_balloonShown)
         balloonGone(TrayNotification::BalloonHide);
     return true;
@@ -75,6 +84,7 @@ void SystemTrayShell::showBalloon(const QString& title, const QString& text, TIc
         break;
     }
     m_balloonShown = true;
+    m_balloonUp = true;
     const unsigned serial = ++m_balloonSerial;
     // Qt's balloon goes away by itself after `msecs`; none at all when 0.
     if (msecs > 0)
@@ -92,12 +102,23 @@ void SystemTrayShell::showBalloon(const QString& title, const QString& text, TIc
 }
 
 void SystemTrayShell::hideBalloon() {
-    m_balloonTimer.stop();
-    m_balloonShown = false;
-    ++m_balloonSerial;
-    // An empty message is how QSystemTrayIcon takes its balloon down.
-    if (m_icon.isVisible())
-        m_icon.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
+    takeDownBalloon();
+    forgetBalloon();
+}
+
+void SystemTrayShell::takeDownBalloon() {
+    if (!m_balloonUp || !m_icon.isVisible())
+        return;
+    m_balloonUp = false;
+    // Where the desktop hosts StatusNotifierItems, Qt shows balloons as desktop
+    // notifications that it cannot take down; an empty one would only add an empty
+    // notification. They go away by themselves.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() &&
+        bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        return;
+    // Qt's own balloon: an empty message takes it down.
+    m_icon.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
 }
 
 void SystemTrayShell::popUpMenu(QMenu& menu) {
@@ -132,10 +153,14 @@ void SystemTrayShell::activated(QSystemTrayIcon::ActivationReason reason) {
 void SystemTrayShell::balloonGone(TrayNotification why) {
     if (!m_balloonShown)
         return;
+    forgetBalloon();
+    report(why);
+}
+
+void SystemTrayShell::forgetBalloon() {
     m_balloonTimer.stop();
     m_balloonShown = false;
     ++m_balloonSerial;
-    report(why);
 }
 
 } // namespace telvorin

@@ -36,10 +36,13 @@ public:
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
     void balloonGone(TrayNotification why);
+    void takeDownBalloon();
+    void forgetBalloon();
 
     QSystemTrayIcon m_icon;
     QTimer m_balloonTimer;
-    bool m_balloonShown = false;
+    bool m_balloonShown = false; // as far as the component knows
+    bool m_balloonUp = false;    // Qt may still show it, time-out or not
     // Tells a late "shown" report of an earlier balloon from the present one.
     unsigned m_balloonSerial = 0;
 };

@@ -35,9 +35,11 @@ TTrayIcon::TTrayIcon(std::unique_ptr<TrayShell> shell, QObject* owner)
 }
 
 TTrayIcon::~TTrayIcon() {
+    // What the desktop says about the icon from now on reaches no handler: their owners
+    // may be half gone.
+    m_shell->setReceiver({});
     if (m_loaded && m_visible)
         SetVisible(false);
-    m_shell->setReceiver({});
 }
 
 void TTrayIcon::Loaded() {
