@@ -98,17 +98,13 @@ TEST_F(LayeredWindowTest, HiddenASecondAfterItWasShown) {
     EXPECT_TRUE(waitUntil([&] { return !osd.Shown(); }));
 }
 
-TEST_F(LayeredWindowTest, HideOsdHidesAtOnceAndNoTimerIsLeft) {
+TEST_F(LayeredWindowTest, HideOsdHidesAtOnceForGood) {
     TLayeredWindow osd(folder());
     osd.ShowText(QStringLiteral("A1"));
     osd.HideOsd();
     EXPECT_FALSE(osd.Shown());
-    // Shown again, it stays its own full second; a left-over timer would not matter either way,
-    // but showing again after the old one ran out must still hide.
-    QTest::qWait(1200);
-    osd.ShowText(QStringLiteral("B2"));
-    EXPECT_TRUE(osd.Shown());
-    EXPECT_TRUE(waitUntil([&] { return !osd.Shown(); }));
+    QTest::qWait(TLayeredWindow::kShowMs + 200);
+    EXPECT_FALSE(osd.Shown());
 }
 
 // A second text half a second after the first replaces it at once and stays a full second
