@@ -1,0 +1,93 @@
+#include "client/actions/layered_window.h"
+
+#include "platform/data_folder.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace telvorin {
+namespace {
+
+const QLatin1String kTextMapFile("Klawisze.cfg");
+
+// Paints the premultiplied image as it is, transparent where it is.
+class OsdWindow : public QWidget {
+public:
+    OsdWindow()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+                               Qt::WindowTransparentForInput) {
+        setObjectName(QStringLiteral("TForm5"));
+        setWindowTitle(QStringLiteral("Telvorin [OSD]"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setFocusPolicy(Qt::NoFocus);
+        resize(100, 100);
+    }
+
+    void setImage(const QImage& image) {
+        m_image = image;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
+
+TLayeredWindow::TLayeredWindow() : TLayeredWindow(dataFolder()) {
+}
+
+TLayeredWindow::TLayeredWindow(const QString& folder) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_window = std::make_unique<OsdWindow>();
+    m_textMap = loadOsdTextMap(folder + kTextMapFile);
+    m_hideTimer.setSingleShot(true);
+    // A coarse timer may fire early; the text stays its full second.
+    m_hideTimer.setTimerType(Qt::PreciseTimer);
+    m_hideTimer.setInterval(kShowMs);
+    QObject::connect(&m_hideTimer, &QTimer::timeout, [this] { HideOsd(); });
+}
+
+TLayeredWindow::~TLayeredWindow() = default;
+
+void TLayeredWindow::ShowText(const QString& text) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!m_window || !screen)
+        return;
+    m_image = buildOsdImage(mapOsdText(m_textMap, text), osdFont(screen->logicalDotsPerInchY()),
+                            m_colours);
+    auto* window = static_cast<OsdWindow*>(m_window.get());
+    window->setImage(m_image);
+    window->setGeometry(QRect(osdPosition(screen->geometry(), m_image.size()), m_image.size()));
+    window->show();
+    window->raise();
+    m_hideTimer.start();
+}
+
+void TLayeredWindow::HideOsd() {
+    m_hideTimer.stop();
+    if (m_window)
+        m_window->hide();
+}
+
+bool TLayeredWindow::Shown() const {
+    return m_window && m_window->isVisible();
+}
+
+QWidget* TLayeredWindow::Window() const {
+    return m_window.get();
+}
+
+} // namespace telvorin
