@@ -1,13 +1,16 @@
 // velmar: runs the actions of the event table for every remote press norrik reports.
 
+#include "actions/layered_window.h"
 #include "core/client_engine.h"
 #include "core/headless_client.h"
+#include "core/main_window.h"
+#include "trayicon/tray_icon.h"
 #include "platform/input_factory.h"
 #include "platform/launcher.h"
 #include "platform/recording_input.h"
 #include "platform/session_control.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 
 #include <signal.h>
@@ -17,14 +20,18 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmar --headless [--dry-run] [--input KIND] [-autorun]\n"
+    "Usage: velmar [-autorun] [--headless] [--dry-run] [--input KIND]\n"
     "Runs the actions of the Telvorin event table for every remote press the server\n"
-    "reports. Settings and event tables live in $XDG_CONFIG_HOME/Vorsk/Telvorin/.\n"
+    "reports, from an icon in the notification area. Settings and event tables live in\n"
+    "$XDG_CONFIG_HOME/Vorsk/Telvorin/.\n"
     "\n"
+    "  -autorun        started at logon: retry the connection every 3 s, quietly\n"
     "  --headless      no windows: connect, run actions, print the on-screen texts\n"
     "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
     "  --input KIND    how keys and mouse are simulated: auto (default), uinput, xtest,\n"
@@ -44,25 +51,16 @@ const char* sessionName(telvorin::SessionAction action) {
     return "?";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    using namespace telvorin;
-    // Ending by a signal goes through the normal shutdown, which saves the table.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    QCoreApplication app(argc, argv);
+struct Options {
     bool headless = false;
     bool dryRun = false;
-    InputBackendOptions inputOptions;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
+    telvorin::InputBackendOptions input;
+};
+
+// Read before any application object exists, since the kind of object depends on it.
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -72,58 +70,119 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--headless") {
-            headless = true;
+            options.headless = true;
         } else if (arg == "--dry-run") {
-            dryRun = true;
-        } else if (arg == "--input" && i + 1 < args.size()) {
-            const auto kind = inputBackendKindFromName(args[++i].toStdString());
+            options.dryRun = true;
+        } else if (arg == "--input" && i + 1 < argc) {
+            const auto kind = telvorin::inputBackendKindFromName(argv[++i]);
             if (!kind) {
-                std::fprintf(stderr, "velmar: unknown input kind '%s'\n\n%s",
-                             qPrintable(args[i]), kUsage);
+                std::fprintf(stderr, "velmar: unknown input kind '%s'\n\n%s", argv[i], kUsage);
                 return 2;
             }
-            inputOptions.requested = *kind;
+            options.input.requested = *kind;
         }
     }
-    if (!headless) {
-        std::fprintf(stderr, "velmar: only --headless is available in this build\n\n%s",
-                     kUsage);
-        return 2;
-    }
+    return std::nullopt;
+}
 
-    std::unique_ptr<InputBackend> input;
-    ActionExecutor::LaunchCall launch;
-    ActionExecutor::SessionCall session;
-    std::unique_ptr<SessionControl> sessionControl;
-    if (dryRun) {
-        input = std::make_unique<RecordingInput>(&std::cout);
-        launch = [](const QString& file, const QString& parameters) {
+// What actions reach: the desktop, or standard output in a dry run.
+struct ActionOutlets {
+    std::unique_ptr<telvorin::InputBackend> input;
+    telvorin::ActionExecutor::LaunchCall launch;
+    telvorin::ActionExecutor::SessionCall session;
+    std::unique_ptr<telvorin::SessionControl> sessionControl;
+};
+
+ActionOutlets makeOutlets(const Options& options) {
+    using namespace telvorin;
+    ActionOutlets outlets;
+    if (options.dryRun) {
+        outlets.input = std::make_unique<RecordingInput>(&std::cout);
+        outlets.launch = [](const QString& file, const QString& parameters) {
             std::printf("launch %s %s\n", qPrintable(file), qPrintable(parameters));
             std::fflush(stdout);
         };
-        session = [](SessionAction action) {
+        outlets.session = [](SessionAction action) {
             std::printf("session %s\n", sessionName(action));
             std::fflush(stdout);
         };
-    } else {
-        input = createInputBackend(inputOptions);
-        launch = [](const QString& file, const QString& parameters) {
-            Launcher::launch(file, parameters);
-        };
-        sessionControl = std::make_unique<SessionControl>();
-        session = [&sessionControl](SessionAction action) { sessionControl->request(action); };
+        return outlets;
     }
+    outlets.input = createInputBackend(options.input);
+    outlets.launch = [](const QString& file, const QString& parameters) {
+        Launcher::launch(file, parameters);
+    };
+    outlets.sessionControl = std::make_unique<SessionControl>();
+    outlets.session = [control = outlets.sessionControl.get()](SessionAction action) {
+        control->request(action);
+    };
+    return outlets;
+}
 
-    ClientEngine engine(*input, launch, session);
+// SIGTERM, SIGINT and SIGHUP end the program through its normal shutdown, which saves
+// the table and the settings.
+int blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+}
+
+int runHeadless(int argc, char** argv, const Options& options) {
+    using namespace telvorin;
+    const int stopFd = blockStopSignals();
+    QCoreApplication app(argc, argv);
+    ActionOutlets outlets = makeOutlets(options);
+    ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
     HeadlessClient client(engine);
-
-    const int stopFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
     QSocketNotifier stopNotifier(stopFd, QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-
     client.start();
     const int status = app.exec();
     client.finish();
     ::close(stopFd);
     return status;
+}
+
+int runTray(int argc, char** argv, const Options& options) {
+    using namespace telvorin;
+    // The on-screen display must be placed where it belongs, which Wayland does not let a
+    // client do; XWayland does.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    const int stopFd = blockStopSignals();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Telvorin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
+    // The main window hides and shows; only "X", its title bar or a signal end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    {
+        TLayeredWindow osd;
+        ActionOutlets outlets = makeOutlets(options);
+        ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
+        engine.setOsd(&osd);
+        TForm1 form(engine, std::make_unique<TTrayIcon>(), app.arguments());
+        QObject::connect(&form, &TForm1::terminateRequested, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        QSocketNotifier stopNotifier(stopFd, QSocketNotifier::Read);
+        QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app,
+                         &QCoreApplication::quit);
+        app.exec();
+        engine.setOsd(nullptr);
+    }
+    ::close(stopFd);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const auto status = parseOptions(argc, argv, options))
+        return *status;
+    return options.headless ? runHeadless(argc, argv, options) : runTray(argc, argv, options);
 }

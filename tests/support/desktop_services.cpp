@@ -10,17 +10,20 @@ namespace telvorin::test {
 
 using namespace std::chrono_literals;
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(int width, int height) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         return;
     // Xvfb picks a free display itself and tells its number, so tests running side by
     // side never race for one.
+    std::vector<std::string> command{xvfb.toStdString(), "-displayfd", "1", "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten", "tcp", "-noreset", "+extension", "XTEST"};
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (!setpriv.isEmpty())
+        command.insert(command.begin(), {setpriv.toStdString(), "--pdeathsig", "KILL", "--"});
     auto process = std::make_unique<Process>(
-        xvfb.toStdString(),
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten",
-                                 "tcp", "+extension", "XTEST"},
-        true);
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), true);
     const auto number = process->readLine();
     if (!number || number->empty())
         return;

@@ -13,10 +13,11 @@
 
 namespace telvorin::test {
 
-// An Xvfb of the test's own, with XTEST, on a free display number; stopped with the object.
+// An Xvfb of the test's own, with XTEST, on a free display number; stopped with the object,
+// and with the test should it crash.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(int width = 640, int height = 480);
     bool ready() const { return !m_name.empty(); }
     // ":N", for XOpenDisplay.
     const std::string& name() const { return m_name; }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "support/process.h"
+#include "desktop_services.h"
+#include "process.h"
 
 #include <memory>
 #include <string>
@@ -20,15 +21,14 @@ public:
     // selections.
     bool ready() const { return m_ready; }
     // ":N", for DISPLAY and XOpenDisplay.
-    const std::string& name() const { return m_name; }
+    const std::string& name() const { return m_server.name(); }
     // What did not come up, when not ready.
     const std::string& problem() const { return m_problem; }
 
 private:
-    std::unique_ptr<Process> m_server;
+    PrivateXServer m_server;
     std::unique_ptr<Process> m_compositor;
     std::unique_ptr<Process> m_trayHost;
-    std::string m_name;
     std::string m_problem;
     bool m_ready = false;
 };
