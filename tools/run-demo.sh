@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and shows the system at work: norrik plays a remote
 # pressed every two seconds, norrik-watch prints the lines it serves, and velmar runs a
-# small demo event table against them, printing each action instead of performing it.
-# Everything it writes goes to a temporary folder, never the user's own settings.
+# small demo event table against them: on a desktop as the tray client, showing each
+# name and switch state large at the screen's corner; without one, headless. Either way
+# it prints each action instead of performing it, and everything it writes goes to a
+# temporary folder, never the user's own settings.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
@@ -37,7 +39,12 @@ done
 echo "norrik serves a demo remote on port $port (Ctrl+C ends the demo)"
 "$bin/norrik-watch" 127.0.0.1 "$port" "$password" | sed -u 's/^/[server] /' &
 pids+=($!)
-XDG_CONFIG_HOME="$home" "$bin/velmar" --headless --dry-run | sed -u 's/^/[client] /' &
+mode=(--headless)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    mode=()
+    echo "velmar shows each press at the bottom right corner of the screen"
+fi
+XDG_CONFIG_HOME="$home" "$bin/velmar" "${mode[@]}" --dry-run | sed -u 's/^/[client] /' &
 pids+=($!)
 if [ "$seconds" -gt 0 ]; then
     sleep "$seconds"

@@ -257,6 +257,7 @@ void TForm1::buildControls() {
 
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     m_trayIcon->SetIcon(telvorinIcon());
+    m_trayIcon->SetShellVersion50(true); // balloons wherever the desktop can show them
     m_trayIcon->SetVisible(true);
     m_trayIcon->OnButtonUp = [this](TTrayIcon&, Qt::MouseButton button, TrayNotification) {
         TrayIcon1ButtonUp(button);
@@ -267,6 +268,8 @@ void TForm1::buildControls() {
     m_trayIcon->OnBalloonUserClick = [this](TTrayIcon&, TrayNotification) {
         TrayIcon1BalloonUserClick();
     };
+    // The icon is complete before the start-up runs, which then only changes its texts.
+    m_trayIcon->Loaded();
 }
 
 QToolButton* TForm1::ToolButton(int number) const {
@@ -309,7 +312,6 @@ void TForm1::FormCreate(const QStringList& arguments) {
     m_engine.config().LoadSettings(TConfig::settingsPath());
     m_trayIcon->SetAutoBalloon(m_engine.config().BalloonHints);
     FillConfigSetList(QString::fromUtf8(kDefaultSetEntry));
-    m_trayIcon->Loaded();
     // Without a notification area there would be no way to reach the program.
     if (!m_trayIcon->NotificationAreaAvailable())
         show();

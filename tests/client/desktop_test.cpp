@@ -5,10 +5,20 @@
 
 #include "client/actions/layered_window.h"
 #include "client/trayicon/tray_icon.h"
+#include "client/core/config.h"
+#include "client/core/event_table.h"
+#include "support/norrik_server.h"
 #include "support/private_desktop.h"
+#include "support/scoped_env.h"
 #include "support/qt_wait.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -393,6 +403,54 @@ TEST(OsdOnDesktop, ShownTranslucentAtTheCornerWithoutFocusThenGone) {
 
     EXPECT_TRUE(waitUntil([&] { return !probe.placement(window).viewable; }));
     EXPECT_FALSE(osd.Shown());
+}
+
+// The whole client as a user starts it: a remote press reaches velmar through norrik and
+// its name shows at the corner for a second.
+TEST(VelmarOnDesktop, ARemotePressShowsItsNameAtTheCorner) {
+    XProbe probe;
+    ASSERT_TRUE(probe.ready());
+    QTemporaryDir home;
+    const QString data = home.path() + "/Vorsk/Telvorin/";
+    QDir().mkpath(data);
+    const std::string fifo = (home.path() + "/events").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::NorrikServer norrik({"-source", "script:" + fifo});
+
+    TConfig config;
+    config.Address = "127.0.0.1";
+    config.Port = norrik.port();
+    ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+    EventTable table;
+    table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"), "[+AF][-AF]",
+                   QString::fromUtf8("Głośniej")}});
+    ASSERT_TRUE(table.SaveEventFile(data + QString::fromUtf8(kDefaultEventFile)));
+
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
+    test::Process velmar("velmar", {"--dry-run"}, true);
+    int writer = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+    }));
+
+    // Pressed until velmar, connecting meanwhile, shows it.
+    Window osd = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const char press[] = "recvrf\tA1\tOn\t0\n";
+        [[maybe_unused]] auto written = ::write(writer, press, sizeof press - 1);
+        osd = probe.windowNamed("Telvorin [OSD]");
+        return osd && probe.placement(osd).viewable;
+    }));
+    const QRect placed = probe.placement(osd).geometry;
+    EXPECT_EQ(placed.right() + 1, Desktop::kWidth - 75);
+    EXPECT_EQ(placed.bottom() + 1, Desktop::kHeight - 75);
+    EXPECT_TRUE(waitUntil([&] { return !probe.placement(osd).viewable; }));
+    ::close(writer);
+
+    velmar.signal(SIGTERM);
+    EXPECT_EQ(velmar.wait(), 0);
+    EXPECT_NE(velmar.output().find("key down 0xAF"), std::string::npos) << velmar.output();
 }
 
 } // namespace

@@ -1,0 +1,267 @@
+#include "client/core/main_window.h"
+#include "client/core/message_box.h"
+#include "client/trayicon/recording_tray_shell.h"
+#include "client/trayicon/tray_icon.h"
+#include "platform/recording_input.h"
+#include "server/event_slot.h"
+#include "server/notify.h"
+#include "server/server.h"
+#include "support/qt_print.h"
+#include "support/qt_wait.h"
+#include "support/scoped_env.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace telvorin {
+namespace {
+
+using test::waitUntil;
+
+const QString kConnectedText = QString::fromUtf8("Kliknij, aby skonfigurować zdarzenia..");
+const QString kDisconnectedText = QString::fromUtf8("Kliknij, aby dostosować ustawienia..");
+
+// A real server in this process.
+class LiveServer {
+public:
+    explicit LiveServer(std::uint16_t port = 0) : m_server(m_slot, "") {
+        EXPECT_TRUE(m_server.listen(port));
+        m_server.start();
+    }
+    std::uint16_t port() const { return m_server.boundPort(); }
+
+private:
+    EventSlot m_slot;
+    Server m_server;
+};
+
+// The main window over a recording notification area, in a data folder of its own.
+class MainWindow : public testing::Test {
+protected:
+    MainWindow() : m_home(), m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
+
+    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
+
+    void writeSettings(std::uint16_t port, bool autoConnect = true, bool balloons = true) {
+        QDir().mkpath(data());
+        TConfig config;
+        config.Address = "127.0.0.1";
+        config.Port = port;
+        config.AutoConnect = autoConnect;
+        config.BalloonHints = balloons;
+        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+    }
+
+    void create(QStringList arguments = {"velmar"}) {
+        auto shell = std::make_unique<RecordingTrayShell>();
+        m_shell = shell.get();
+        m_calls = shell->calls();
+        m_form = std::make_unique<TForm1>(
+            m_engine, std::make_unique<TTrayIcon>(std::move(shell)), arguments);
+    }
+
+    // Balloons shown so far, by their text.
+    QStringList balloons() const {
+        QStringList shown;
+        for (const QString& call : *m_calls) {
+            if (call.startsWith("balloon "))
+                shown << call.section(" | ", 1, 1);
+        }
+        return shown;
+    }
+    bool connectedShown() const { return m_form->Button4()->text() == QString::fromUtf8("Wyłącz"); }
+
+    QTemporaryDir m_home;
+    test::ScopedEnv m_env;
+    RecordingInput m_input;
+    ClientEngine m_engine{m_input, [](const QString&, const QString&) {}, [](SessionAction) {}};
+    RecordingTrayShell* m_shell = nullptr;
+    std::shared_ptr<const QStringList> m_calls;
+    std::unique_ptr<TForm1> m_form;
+};
+
+TEST_F(MainWindow, StartsHiddenNotConnectedWithoutABalloonAndWithTheDefaults) {
+    writeSettings(test::freePort(), false);
+    create();
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_form->windowTitle(), " Telvorin");
+    EXPECT_EQ(m_form->Button4()->text(), QString::fromUtf8("Włącz"));
+    EXPECT_EQ(m_form->TrayIcon1().Tip(), "Telvorin (wyłączone)");
+    EXPECT_EQ(m_form->TrayIcon1().Text(), kDisconnectedText);
+    EXPECT_TRUE(balloons().isEmpty());
+    EXPECT_TRUE(m_form->TrayIcon1().Visible());
+    EXPECT_EQ(m_form->ComboBox1()->currentText(), QString::fromUtf8("(konfiguracja domyślna)"));
+    EXPECT_EQ(m_form->PanelColour(), QColor(0xF3, 0xC5, 0x6D));
+    EXPECT_EQ(m_form->ConnectionThread(), nullptr);
+    for (int number : {2, 4, 5})
+        EXPECT_FALSE(m_form->ToolButton(number)->isEnabled()) << number;
+    for (int number : {1, 6, 7, 9})
+        EXPECT_TRUE(m_form->ToolButton(number)->isEnabled()) << number;
+}
+
+TEST_F(MainWindow, ConnectsAtStartAndShowsABalloonOnARealChangeOnly) {
+    LiveServer server;
+    writeSettings(server.port());
+    create();
+    ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
+    EXPECT_EQ(balloons(), QStringList{kConnectedText});
+    m_form->ShowConnectionState(true); // the same state again
+    EXPECT_EQ(balloons(), QStringList{kConnectedText});
+    m_form->Button4Click(); // off
+    EXPECT_FALSE(connectedShown());
+    EXPECT_EQ(balloons(), (QStringList{kConnectedText, kDisconnectedText}));
+}
+
+TEST_F(MainWindow, AutorunRetriesQuietlyUntilTheServerComesUp) {
+    const auto port = test::freePort();
+    writeSettings(port);
+    create({"velmar", "-autorun"});
+    EXPECT_TRUE(m_form->Unattended());
+    LiveServer server(port);
+    ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
+    EXPECT_TRUE(balloons().isEmpty()) << "no balloon for the connection made unattended";
+    EXPECT_TRUE(waitUntil([&] { return !m_form->Unattended(); }));
+    m_form->Button4Click();
+    EXPECT_EQ(balloons(), QStringList{kDisconnectedText}) << "later changes show balloons";
+}
+
+TEST_F(MainWindow, AutorunIsCaseSensitive) {
+    writeSettings(test::freePort(), false);
+    create({"velmar", "-AUTORUN"});
+    EXPECT_FALSE(m_form->Unattended());
+}
+
+TEST_F(MainWindow, EndingAsksOnlyWhileConnected) {
+    writeSettings(test::freePort(), false);
+    create();
+    bool ended = false;
+    QObject::connect(m_form.get(), &TForm1::terminateRequested, [&] { ended = true; });
+    const int asked = MessageBox::shown();
+    m_form->Button2Click();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(MessageBox::shown(), asked) << "no question while not connected";
+
+    LiveServer server;
+    m_engine.config().Port = server.port();
+    ended = false;
+    m_form->Button4Click();
+    ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
+    MessageBox::setNextAnswer(QMessageBox::No);
+    m_form->Button2Click();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(MessageBox::lastText(), QString::fromUtf8("Czy przerwać zdalne sterowanie?"));
+    EXPECT_TRUE(connectedShown());
+    EXPECT_TRUE(m_form->Unattended()) << "answering No leaves the program unattended";
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    m_form->Button2Click();
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(MainWindow, TrayClicksShowAndHideAndABalloonClickIsNotUndone) {
+    writeSettings(test::freePort(), false);
+    create();
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_TRUE(m_form->isVisible());
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_FALSE(m_form->isVisible());
+    m_shell->notify(TrayNotification::RightButtonUp);
+    EXPECT_FALSE(m_form->isVisible());
+
+    m_shell->notify(TrayNotification::BalloonUserClick);
+    EXPECT_TRUE(m_form->isVisible());
+    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
+    EXPECT_TRUE(m_form->isVisible());
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_FALSE(m_form->isVisible());
+
+    struct Capture : EventCapture {
+        void CaptureEvent(const QString&, const QString&) override {}
+    } wizard;
+    m_form->SetEventCapture(&wizard);
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_FALSE(m_form->isVisible()) << "nothing while the wizard is open";
+    m_form->SetEventCapture(nullptr);
+
+    m_form->Button1Click();
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+TEST_F(MainWindow, AboutBoxAndPanelFollowDane1) {
+    writeSettings(test::freePort(), false);
+    create();
+    const QString plain = m_form->AboutText();
+    EXPECT_TRUE(plain.contains(QStringLiteral(TELVORIN_VERSION)));
+    EXPECT_EQ(plain.split('\n').size(), 4);
+    m_form.reset();
+
+    QFile dane(data() + "Dane.1");
+    ASSERT_TRUE(dane.open(QIODevice::WriteOnly));
+    dane.write("255\r\nSklep RTV \xA3\xF3\x64\x9F\r\ntel. 42 000 00 00\r\n");
+    dane.close();
+    create();
+    EXPECT_EQ(m_form->PanelColour(), QColor(255, 0, 0));
+    EXPECT_TRUE(m_form->AboutText().endsWith(
+        QString::fromUtf8("\n\nSklep RTV Łódź\ntel. 42 000 00 00")));
+}
+
+TEST_F(MainWindow, SavesTheTableAndSettingsWhenItGoes) {
+    writeSettings(test::freePort(), false);
+    create();
+    m_engine.table().append({{"A1", "", "On", "Symulacja klawiatury", "[+0D][-0D]", "Enter"}});
+    m_engine.config().ShowOsd = false;
+    m_form.reset();
+    EventTable back;
+    back.LoadEventFile(data() + QString::fromUtf8("Domyślna konfiguracja.ini"), true);
+    EXPECT_EQ(back.size(), 1);
+    TConfig config;
+    config.LoadSettings(data() + "Konfiguracja.cfg");
+    EXPECT_FALSE(config.ShowOsd);
+}
+
+TEST_F(MainWindow, ChoosingASetLoadsIt) {
+    writeSettings(test::freePort(), false);
+    EventTable set;
+    set.append({{"B2", "", "Off", "", "", ""}});
+    set.append({{"B3", "", "Off", "", "", ""}});
+    QDir().mkpath(data());
+    ASSERT_TRUE(set.SaveEventFile(data() + "Kino.ini"));
+    create();
+    EXPECT_EQ(m_engine.table().size(), 0);
+    m_form->ComboBox1()->setCurrentIndex(1);
+    EXPECT_EQ(m_engine.table().size(), 2);
+    m_form->ComboBox1()->setCurrentIndex(0);
+    EXPECT_EQ(m_engine.table().size(), 0);
+}
+
+TEST_F(MainWindow, WithoutANotificationAreaTheWindowShows) {
+    writeSettings(test::freePort(), false);
+    auto shell = std::make_unique<RecordingTrayShell>();
+    shell->setAvailable(false);
+    m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
+                                      QStringList{"velmar"});
+    EXPECT_TRUE(m_form->isVisible());
+}
+
+TEST_F(MainWindow, ToolBarFollowsTheSelection) {
+    writeSettings(test::freePort(), false);
+    create();
+    for (const char* id : {"A", "B", "C"})
+        m_engine.table().append({{id, "", "On", "", "", ""}});
+    auto* view = m_form->ListView1();
+    view->setCurrentIndex(m_engine.table().index(0, 0));
+    EXPECT_TRUE(m_form->ToolButton(2)->isEnabled());
+    EXPECT_FALSE(m_form->ToolButton(4)->isEnabled());
+    EXPECT_TRUE(m_form->ToolButton(5)->isEnabled());
+    view->setCurrentIndex(m_engine.table().index(2, 0));
+    EXPECT_TRUE(m_form->ToolButton(4)->isEnabled());
+    EXPECT_FALSE(m_form->ToolButton(5)->isEnabled());
+}
+
+} // namespace
+} // namespace telvorin
