@@ -2,6 +2,7 @@
 
 #include "actions/layered_window.h"
 #include "core/client_engine.h"
+#include "desktop/app_icon.h"
 #include "core/headless_client.h"
 #include "core/main_window.h"
 #include "trayicon/tray_icon.h"
@@ -158,6 +159,8 @@ int runTray(int argc, char** argv, const Options& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Telvorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
+    QApplication::setWindowIcon(telvorinIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmar"));
     // The main window hides and shows; only "X", its title bar or a signal end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     {

@@ -3,6 +3,7 @@
 
 #include "configurator/configurator_form.h"
 #include "configurator/server_autostart.h"
+#include "desktop/app_icon.h"
 #include "platform/data_folder.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("dastrel"));
     QApplication::setApplicationVersion(QStringLiteral(TELVORIN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Vorsk"));
+    QApplication::setWindowIcon(telvorin::telvorinIcon());
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dastrel"));
 
     telvorin::TForm1 form(telvorin::ServerAutostart(telvorin::programFolder()));
     form.exec();

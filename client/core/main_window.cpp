@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "client/trayicon/tray_icon.h"
+#include "desktop/app_icon.h"
 #include "message_box.h"
 #include "platform/data_folder.h"
 #include "platform/qt_codepage.h"
@@ -98,29 +99,6 @@ QPixmap defaultPicture(const QColor& panel) {
 }
 
 } // namespace
-
-QIcon telvorinIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 64.0, size / 64.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x2B, 0x4C, 0x7E));
-        p.drawRoundedRect(QRectF(18, 2, 28, 60), 10, 10);
-        p.setBrush(QColor(0xF3, 0xC5, 0x6D));
-        p.drawEllipse(QPointF(32, 13), 6, 6);
-        p.setBrush(QColor(0xE8, 0xEE, 0xF6));
-        for (int row = 0; row < 3; ++row) {
-            p.drawRoundedRect(QRectF(23, 25 + row * 11, 7, 7), 2, 2);
-            p.drawRoundedRect(QRectF(34, 25 + row * 11, 7, 7), 2, 2);
-        }
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 TForm1::TForm1(ClientEngine& engine, std::unique_ptr<TTrayIcon> trayIcon, QStringList arguments,
                QWidget* parent)

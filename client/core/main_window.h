@@ -126,7 +126,4 @@ public:
     void FillConfigSetList(const QString& path);
 };
 
-// The client's icon, drawn here so that it needs no file.
-QIcon telvorinIcon();
-
 } // namespace telvorin
