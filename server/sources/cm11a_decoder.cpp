@@ -55,7 +55,10 @@ void Cm11aDecoder::reset() {
     m_addressing.reset();
 }
 
-void Cm11aDecoder::feed(std::uint8_t byte, const std::tm& now, Output& out) {
+void Cm11aDecoder::feed(std::uint8_t byte, Clock::time_point at, const std::tm& now, Output& out) {
+    if (at - m_lastByte > kSilence)
+        m_state = State::Idle;
+    m_lastByte = at;
     switch (m_state) {
     case State::Size:
         // A size no upload can have is the interface starting over, most often a poll

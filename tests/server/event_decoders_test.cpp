@@ -219,6 +219,9 @@ std::tm someLocalTime() {
     return t;
 }
 
+// Bytes that arrive back to back.
+const Cm11aDecoder::Clock::time_point kAtOnce{};
+
 struct Cm11aCase {
     const char* name;
     std::string input;
@@ -285,7 +288,50 @@ TEST(Cm11aDecoderTest, AnswersAndDecodesTheExchange) {
         Cm11aDecoder decoder;
         Cm11aDecoder::Output out;
         for (char byte : c.input)
-            decoder.feed(static_cast<std::uint8_t>(byte), someLocalTime(), out);
+            decoder.feed(static_cast<std::uint8_t>(byte), kAtOnce, someLocalTime(), out);
+        EXPECT_EQ(out.reply, c.reply) << c.name;
+        EXPECT_EQ(out.events, c.events) << c.name;
+    }
+}
+
+struct Cm11aBurst {
+    int atMs; // when its bytes arrive, back to back
+    std::string bytes;
+};
+
+struct Cm11aTimedCase {
+    const char* name;
+    std::vector<Cm11aBurst> bursts;
+    std::string reply;
+    Events events;
+};
+
+TEST(Cm11aDecoderTest, SilenceEndsAnUnfinishedExchange) {
+    const std::string clock = bytes({0x9B, 30, 45 + 60, 6, 300 & 0xFF, 0x80 | (1 << 3), 0x60});
+    const Cm11aTimedCase cases[] = {
+        {"upload short of a byte, then the next poll",
+         {{0, bytes({0x5A, 0x03, 0x02, 0x66})},
+          {1000, bytes({0x5A})},
+          {1010, bytes({0x03, 0x02, 0x6E, 0x62})}},
+         bytes({0xC3, 0xC3}),
+         {plc("A2", "On")}},
+        {"clock checksum lost, then a poll",
+         {{0, bytes({0xA5})}, {2000, bytes({0x5A, 0x02, 0x01, 0x62})}},
+         clock + bytes({0xC3}),
+         {plc("A", "On")}},
+        {"a pause shorter than the silence",
+         {{0, bytes({0x5A, 0x03, 0x02})}, {400, bytes({0x66, 0x62})}},
+         bytes({0xC3}),
+         {plc("A1", "On")}},
+    };
+    for (const auto& c : cases) {
+        Cm11aDecoder decoder;
+        Cm11aDecoder::Output out;
+        for (const auto& burst : c.bursts) {
+            for (char byte : burst.bytes)
+                decoder.feed(static_cast<std::uint8_t>(byte),
+                             kAtOnce + std::chrono::milliseconds(burst.atMs), someLocalTime(), out);
+        }
         EXPECT_EQ(out.reply, c.reply) << c.name;
         EXPECT_EQ(out.events, c.events) << c.name;
     }
@@ -300,7 +346,7 @@ TEST(Cm11aDecoderTest, EveryHouseAndUnitCode) {
         Cm11aDecoder decoder;
         Cm11aDecoder::Output out;
         for (int byte : {0x5A, 0x03, 0x02, kCodes[i] << 4 | kCodes[i], kCodes[i] << 4 | 0x2})
-            decoder.feed(static_cast<std::uint8_t>(byte), someLocalTime(), out);
+            decoder.feed(static_cast<std::uint8_t>(byte), kAtOnce, someLocalTime(), out);
         EXPECT_EQ(out.events, Events{plc(kHouses[i] + std::to_string(i + 1), "On")}) << i;
     }
 }
