@@ -33,9 +33,8 @@ constexpr std::uint8_t kMonitoredHouse = 0x6;
 
 } // namespace
 
-int Cm11aDecoder::levelPercent(std::uint8_t level) {
-    const int percent = (level * 100 + 105) / 210;
-    return percent > 100 ? 100 : percent;
+int Cm11aDecoder::dimSteps(std::uint8_t level) {
+    return (level * 22 + 105) / 210;
 }
 
 std::array<std::uint8_t, 7> Cm11aDecoder::clockDownload(const std::tm& now) {
@@ -117,7 +116,7 @@ void Cm11aDecoder::decodeUpload(Output& out) {
         }
         std::string level;
         if ((code == kDim || code == kBright) && i + 1 < count)
-            level = std::to_string(levelPercent(data[++i]));
+            level = std::to_string(dimSteps(data[++i]));
         m_addressing.function(house, kFunctionByCode[code], level, out.events);
         // The bytes of an extended code that follow are its data and command, not codes.
         if (code == kExtendedCode)

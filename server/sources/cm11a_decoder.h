@@ -39,8 +39,10 @@ public:
     // and the monitored house code with clear flags.
     static std::array<std::uint8_t, 7> clockDownload(const std::tm& now);
 
-    // Dim and Bright levels arrive as n/210; clients get them as a percentage.
-    static int levelPercent(std::uint8_t level);
+    // Dim and Bright levels arrive as n/210 of the 22 dim steps from full to off; clients
+    // get the number of steps, as mochad reports them (Dim(n)), so that the same press
+    // gives the same number through either interface.
+    static int dimSteps(std::uint8_t level);
 
 private:
     enum class State { Idle, Size, Upload, ClockChecksum, ClockReady };

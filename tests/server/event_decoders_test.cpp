@@ -240,15 +240,15 @@ TEST(Cm11aDecoderTest, AnswersAndDecodesTheExchange) {
         {"two addresses, Bright with its level",
          bytes({0x5A, 0x05, 0x04, 0xE9, 0xE5, 0xE5, 0x58}),
          bytes({0xC3}),
-         {plc("B6", "Bright", "42"), plc("B7", "Bright", "42")}},
+         {plc("B6", "Bright", "9"), plc("B7", "Bright", "9")}},
         {"full level",
          bytes({0x5A, 0x03, 0x01, 0x64, 0xD2}),
          bytes({0xC3}),
-         {plc("A", "Dim", "100")}},
+         {plc("A", "Dim", "22")}},
         {"level over full",
          bytes({0x5A, 0x03, 0x01, 0x64, 0xFF}),
          bytes({0xC3}),
-         {plc("A", "Dim", "100")}},
+         {plc("A", "Dim", "27")}},
         {"functions follow their addresses",
          bytes({0x5A, 0x09, 0xF0, 0x0C, 0x84, 0xCD, 0x4F, 0x02, 0x83, 0xC2, 0x43}),
          bytes({0xC3}),
@@ -334,6 +334,18 @@ TEST(Cm11aDecoderTest, SilenceEndsAnUnfinishedExchange) {
         }
         EXPECT_EQ(out.reply, c.reply) << c.name;
         EXPECT_EQ(out.events, c.events) << c.name;
+    }
+}
+
+// mochad's Dim(n) counts dim steps; the CM11A sends n steps as n/22 of 210.
+TEST(Cm11aDecoderTest, LevelsAreDimStepsAsMochadCountsThem) {
+    for (int steps = 0; steps <= 22; ++steps) {
+        const int level = (steps * 210 + 11) / 22;
+        Cm11aDecoder decoder;
+        Cm11aDecoder::Output out;
+        for (int byte : {0x5A, 0x03, 0x01, 0x64, level})
+            decoder.feed(static_cast<std::uint8_t>(byte), kAtOnce, someLocalTime(), out);
+        EXPECT_EQ(out.events, Events{plc("A", "Dim", std::to_string(steps))}) << level;
     }
 }
 

@@ -430,9 +430,9 @@ protected:
 
 TEST_F(Cm11aPeer, UploadsReachClientsAsPowerLineEvents) {
     EXPECT_EQ(lineFor({0x03, 0x02, 0x66, 0x62}), "PLC2:\tA1\tOn\r\n");
-    // B6 and B7 addressed, then B Bright at 88/210: one event per unit.
+    // B6 and B7 addressed, then B Bright by 88/210, 9 of 22 dim steps: one event per unit.
     m_interface.upload({0x05, 0x04, 0xE9, 0xE5, 0xE5, 0x58});
-    EXPECT_TRUE(receives(*m_client, "PLC3:\tB7\tBright\t42\r\n"));
+    EXPECT_TRUE(receives(*m_client, "PLC3:\tB7\tBright\t9\r\n"));
 }
 
 TEST_F(Cm11aPeer, AnswersTheClockRequestAndKeepsWorking) {
