@@ -436,7 +436,9 @@ TEST_F(Cm11aPeer, UploadsReachClientsAsPowerLineEvents) {
 }
 
 TEST_F(Cm11aPeer, AnswersTheClockRequestAndKeepsWorking) {
-    // After a power failure the interface asks for the time until it gets it.
+    // After a power failure the interface asks for the time until it gets it. Answers to
+    // polls that syncing repeated may still wait to be read.
+    m_interface.drain();
     m_interface.write({0xA5});
     const std::string download = m_interface.read(7);
     ASSERT_EQ(download.size(), 7u);
