@@ -273,7 +273,7 @@ TEST(NorrikDefaults, EndsCleanlyWhateverItsSourcesAreDoing) {
     MochadStandIn mochad;
     ASSERT_TRUE(mochad.listening());
     test::TempDir dir;
-    // One source connected (through a name lookup), two whose peers are not there.
+    // One source connected (by the name localhost), two whose peers are not there.
     Norrik norrik({"mochad:localhost:" + std::to_string(mochad.port()),
                    "lirc:" + dir.file("no-lircd"), "cm11a:" + dir.file("no-port")});
     auto client = norrik.connect();
