@@ -45,12 +45,16 @@ QString programFolder() {
 }
 
 QString dataFolder() {
+    return dataFolder(programFolder());
+}
+
+QString dataFolder(const QString& fallback) {
     if (const QString base = configHome(); !base.isEmpty()) {
         const QString folder = base + kSubfolder;
         if (makeFolder(folder))
             return folder;
     }
-    const QString folder = programFolder() + kSubfolder;
+    const QString folder = fallback + kSubfolder;
     makeFolder(folder);
     return folder;
 }

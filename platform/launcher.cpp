@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,6 +27,22 @@ std::optional<QStringList> splitShellWords(const QString& text) {
     return result;
 }
 
+namespace {
+
+// Documents on NTFS or exFAT mounts carry every permission bit, and a script without
+// "#!" fails to start; only what the kernel can run is started, the rest is opened.
+bool isProgram(const QFileInfo& info) {
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(4);
+    return start == "\177ELF" || start.startsWith("#!");
+}
+
+} // namespace
+
 std::optional<LaunchPlan> Launcher::plan(const QString& file, const QString& parameters) {
     LaunchPlan plan;
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
@@ -37,7 +54,7 @@ std::optional<LaunchPlan> Launcher::plan(const QString& file, const QString& par
     const QFileInfo info(file);
     QString executable;
     if (slash >= 0) {
-        if (info.isFile() && info.isExecutable())
+        if (isProgram(info))
             executable = info.absoluteFilePath();
     } else if (!file.isEmpty()) {
         executable = QStandardPaths::findExecutable(file);

@@ -33,9 +33,8 @@ constexpr std::uint8_t kMonitoredHouse = 0x6;
 
 } // namespace
 
-int Cm11aDecoder::levelPercent(std::uint8_t level) {
-    const int percent = (level * 100 + 105) / 210;
-    return percent > 100 ? 100 : percent;
+int Cm11aDecoder::dimSteps(std::uint8_t level) {
+    return (level * 22 + 105) / 210;
 }
 
 std::array<std::uint8_t, 7> Cm11aDecoder::clockDownload(const std::tm& now) {
@@ -55,7 +54,10 @@ void Cm11aDecoder::reset() {
     m_addressing.reset();
 }
 
-void Cm11aDecoder::feed(std::uint8_t byte, const std::tm& now, Output& out) {
+void Cm11aDecoder::feed(std::uint8_t byte, Clock::time_point at, const std::tm& now, Output& out) {
+    if (at - m_lastByte > kSilence)
+        m_state = State::Idle;
+    m_lastByte = at;
     switch (m_state) {
     case State::Size:
         // A size no upload can have is the interface starting over, most often a poll
@@ -114,7 +116,7 @@ void Cm11aDecoder::decodeUpload(Output& out) {
         }
         std::string level;
         if ((code == kDim || code == kBright) && i + 1 < count)
-            level = std::to_string(levelPercent(data[++i]));
+            level = std::to_string(dimSteps(data[++i]));
         m_addressing.function(house, kFunctionByCode[code], level, out.events);
         // The bytes of an extended code that follow are its data and command, not codes.
         if (code == kExtendedCode)

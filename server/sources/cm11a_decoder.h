@@ -4,6 +4,7 @@
 #include "protocol/event_line.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -22,8 +23,15 @@ public:
         std::vector<EventParams> events;
     };
 
-    // Takes one byte from the interface; `now` is the local time, for the clock.
-    void feed(std::uint8_t byte, const std::tm& now, Output& out);
+    using Clock = std::chrono::steady_clock;
+    // The interface sends an exchange's bytes back to back. A pause this long means a
+    // byte was lost, and the exchange is given up; shorter than the interface's poll
+    // interval (about a second), so that its next poll is answered, not taken as data.
+    static constexpr std::chrono::milliseconds kSilence{500};
+
+    // Takes one byte from the interface, received at `at`; `now` is the local time, for
+    // the clock.
+    void feed(std::uint8_t byte, Clock::time_point at, const std::tm& now, Output& out);
     void reset();
 
     // The clock download answering 0xA5: header 0x9B, then seconds, minutes (0 to 119),
@@ -31,8 +39,10 @@ public:
     // and the monitored house code with clear flags.
     static std::array<std::uint8_t, 7> clockDownload(const std::tm& now);
 
-    // Dim and Bright levels arrive as n/210; clients get them as a percentage.
-    static int levelPercent(std::uint8_t level);
+    // Dim and Bright levels arrive as n/210 of the 22 dim steps from full to off; clients
+    // get the number of steps, as mochad reports them (Dim(n)), so that the same press
+    // gives the same number through either interface.
+    static int dimSteps(std::uint8_t level);
 
 private:
     enum class State { Idle, Size, Upload, ClockChecksum, ClockReady };
@@ -43,6 +53,7 @@ private:
     std::array<std::uint8_t, 9> m_upload{}; // function/address mask, then up to 8 bytes
     std::size_t m_expected = 0;
     std::size_t m_received = 0;
+    Clock::time_point m_lastByte;
     PowerLineAddressing m_addressing;
 };
 

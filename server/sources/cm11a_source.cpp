@@ -31,9 +31,10 @@ void Cm11aSource::onBytes(int peer, std::string_view bytes, EventSink& sink) {
     const std::time_t seconds = std::time(nullptr);
     std::tm now{};
     ::localtime_r(&seconds, &now);
+    const auto at = Cm11aDecoder::Clock::now();
     Cm11aDecoder::Output out;
     for (char byte : bytes)
-        m_decoder.feed(static_cast<std::uint8_t>(byte), now, out);
+        m_decoder.feed(static_cast<std::uint8_t>(byte), at, now, out);
     // Answers are a few bytes into an empty transmit buffer: a short write means the port
     // is going away, and the read that follows finds that out.
     if (!out.reply.empty()) {

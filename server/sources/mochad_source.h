@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host_lookup.h"
 #include "line_reader.h"
 #include "mochad_decoder.h"
 #include "peer_source.h"
@@ -17,7 +18,7 @@ public:
 
     MochadSource(std::string host, std::uint16_t port,
                  std::chrono::milliseconds retryDelay = kRetryDelay)
-        : PeerSource(retryDelay), m_host(std::move(host)), m_port(port) {}
+        : PeerSource(retryDelay), m_lookup(std::move(host), port) {}
     ~MochadSource() override { stop(); }
 
 private:
@@ -25,8 +26,7 @@ private:
     void onOpened() override;
     void onBytes(int peer, std::string_view bytes, EventSink& sink) override;
 
-    std::string m_host;
-    std::uint16_t m_port;
+    HostLookup m_lookup;
     LineReader m_lines{1024};
     MochadDecoder m_decoder;
 };

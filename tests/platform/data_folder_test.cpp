@@ -2,7 +2,6 @@
 #include "support/qt_print.h"
 #include "support/scoped_env.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -43,10 +42,11 @@ TEST_F(DataFolderTest, DefaultsToDotConfigInHome) {
 }
 
 // Without a usable home, or where the folder cannot be made, the files go beside the
-// program.
+// program; a stand-in for its folder keeps the test out of the real one, which every
+// test program shares.
 TEST_F(DataFolderTest, FallsBackToTheProgramsFolder) {
-    const QString expected = programFolder() + "Vorsk/Telvorin/";
-    const bool existedBefore = QFileInfo::exists(programFolder() + "Vorsk");
+    const QString program = m_dir.filePath("program/");
+    const QString expected = program + "Vorsk/Telvorin/";
     QFile blocker(m_dir.filePath("a file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     struct Case {
@@ -57,11 +57,9 @@ TEST_F(DataFolderTest, FallsBackToTheProgramsFolder) {
         ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg.c_str());
         ScopedEnv home("HOME", c.home.c_str());
         EXPECT_EQ(configHome(), c.xdg.empty() ? QString() : QString::fromStdString(c.xdg) + "/");
-        EXPECT_EQ(dataFolder(), expected) << c.xdg;
+        EXPECT_EQ(dataFolder(program), expected) << c.xdg;
         EXPECT_TRUE(QFileInfo(expected).isDir());
     }
-    if (!existedBefore)
-        QDir(programFolder() + "Vorsk").removeRecursively();
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningTestProgram) {

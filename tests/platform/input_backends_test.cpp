@@ -3,6 +3,7 @@
 #include "platform/uinput_input.h"
 #include "platform/xtest_input.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -285,13 +286,23 @@ TEST(InputFactory, ChoosesUinputThenXTestThenRecordingUnlessTold) {
     EXPECT_EQ(inputBackendKindFromName("wayland"), std::nullopt);
 }
 
+// A local display number with no server behind it: refused at once, where a host name
+// would wait for a name server.
+std::string displayWithoutServer() {
+    int number = 999;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    return "unix:" + std::to_string(number);
+}
+
 TEST(InputFactory, FallsBackToRecordingWhenNothingElseWorks) {
     QTemporaryDir dir;
     QFile notADevice(dir.filePath("uinput"));
     ASSERT_TRUE(notADevice.open(QIODevice::WriteOnly)); // writable, yet no uinput
     InputBackendOptions options;
     options.uinputPath = notADevice.fileName().toStdString();
-    options.display = "nowhere.invalid:77";
+    options.display = displayWithoutServer();
     for (auto kind : {InputBackendKind::Automatic, InputBackendKind::Uinput,
                       InputBackendKind::XTest, InputBackendKind::Recording}) {
         options.requested = kind;

@@ -70,6 +70,10 @@ protected:
 TEST_F(LauncherTest, PlansExecutablesDocumentsAndUrls) {
     const QString program = makeFile("bin dir/tool", "#!/bin/sh\n", true);
     const QString document = makeFile("docs/notes.txt", "text", false);
+    const QString binary = makeFile("bin dir/binary", QByteArray("\177ELF\2\1\1\0", 8), true);
+    // As on an NTFS or exFAT mount, where every file has every permission bit.
+    const QString mounted = makeFile("mnt/report.pdf", "%PDF-1.4\n", true);
+    const QString noInterpreter = makeFile("bin dir/no-interpreter", "echo hi\n", true);
     const QString folder = m_dir.path() + "/";
     test::ScopedEnv path("PATH", "/usr/bin:/bin");
     struct Case {
@@ -80,7 +84,10 @@ TEST_F(LauncherTest, PlansExecutablesDocumentsAndUrls) {
         {program, "-a \"b c\"", LaunchPlan{program, {"-a", "b c"}, folder + "bin dir/"}},
         {program, "", LaunchPlan{program, {}, folder + "bin dir/"}},
         {program, "\"open", std::nullopt},
+        {binary, "x", LaunchPlan{binary, {"x"}, folder + "bin dir/"}},
         {document, "ignored", LaunchPlan{"xdg-open", {document}, folder + "docs/"}},
+        {mounted, "ignored", LaunchPlan{"xdg-open", {mounted}, folder + "mnt/"}},
+        {noInterpreter, "", LaunchPlan{"xdg-open", {noInterpreter}, folder + "bin dir/"}},
         {folder + "docs", "", LaunchPlan{"xdg-open", {folder + "docs"}, folder}},
         {"https://example.org/a b", "x", LaunchPlan{"xdg-open", {"https://example.org/a b"}, ""}},
         {"sh", "-c 'exit 0'",
@@ -114,14 +121,19 @@ TEST_F(LauncherTest, StartsAProgramDirectlyWithSplitParametersInItsFolder) {
     EXPECT_FALSE(QFile::exists(QFileInfo(program).path() + "/PWNED"));
 }
 
+// Also a document with the execute bit, as every file on an NTFS or exFAT mount has.
 TEST_F(LauncherTest, OpensOtherFilesWithXdgOpen) {
     const QString out = m_dir.filePath("opened");
     makeRecorder("fake bin/xdg-open", out);
     const QByteArray path = (m_dir.filePath("fake bin") + ":/usr/bin:/bin").toUtf8();
     test::ScopedEnv env("PATH", path.constData());
-    const QString document = makeFile("docs/$(touch PWNED).txt", "text", false);
-    ASSERT_TRUE(Launcher::launch(document, "--not-for-documents"));
-    EXPECT_EQ(recorded(out), (QStringList{m_dir.path() + "/docs", "[" + document + "]"}));
+    for (bool executable : {false, true}) {
+        QFile::remove(out);
+        const QString document = makeFile("docs/$(touch PWNED).txt", "text", executable);
+        ASSERT_TRUE(Launcher::launch(document, "--not-for-documents")) << executable;
+        EXPECT_EQ(recorded(out), (QStringList{m_dir.path() + "/docs", "[" + document + "]"}))
+            << executable;
+    }
 }
 
 TEST_F(LauncherTest, StartsNothingWhenTheParametersDoNotSplit) {

@@ -219,6 +219,9 @@ std::tm someLocalTime() {
     return t;
 }
 
+// Bytes that arrive back to back.
+const Cm11aDecoder::Clock::time_point kAtOnce{};
+
 struct Cm11aCase {
     const char* name;
     std::string input;
@@ -237,15 +240,15 @@ TEST(Cm11aDecoderTest, AnswersAndDecodesTheExchange) {
         {"two addresses, Bright with its level",
          bytes({0x5A, 0x05, 0x04, 0xE9, 0xE5, 0xE5, 0x58}),
          bytes({0xC3}),
-         {plc("B6", "Bright", "42"), plc("B7", "Bright", "42")}},
+         {plc("B6", "Bright", "9"), plc("B7", "Bright", "9")}},
         {"full level",
          bytes({0x5A, 0x03, 0x01, 0x64, 0xD2}),
          bytes({0xC3}),
-         {plc("A", "Dim", "100")}},
+         {plc("A", "Dim", "22")}},
         {"level over full",
          bytes({0x5A, 0x03, 0x01, 0x64, 0xFF}),
          bytes({0xC3}),
-         {plc("A", "Dim", "100")}},
+         {plc("A", "Dim", "27")}},
         {"functions follow their addresses",
          bytes({0x5A, 0x09, 0xF0, 0x0C, 0x84, 0xCD, 0x4F, 0x02, 0x83, 0xC2, 0x43}),
          bytes({0xC3}),
@@ -285,9 +288,64 @@ TEST(Cm11aDecoderTest, AnswersAndDecodesTheExchange) {
         Cm11aDecoder decoder;
         Cm11aDecoder::Output out;
         for (char byte : c.input)
-            decoder.feed(static_cast<std::uint8_t>(byte), someLocalTime(), out);
+            decoder.feed(static_cast<std::uint8_t>(byte), kAtOnce, someLocalTime(), out);
         EXPECT_EQ(out.reply, c.reply) << c.name;
         EXPECT_EQ(out.events, c.events) << c.name;
+    }
+}
+
+struct Cm11aBurst {
+    int atMs; // when its bytes arrive, back to back
+    std::string bytes;
+};
+
+struct Cm11aTimedCase {
+    const char* name;
+    std::vector<Cm11aBurst> bursts;
+    std::string reply;
+    Events events;
+};
+
+TEST(Cm11aDecoderTest, SilenceEndsAnUnfinishedExchange) {
+    const std::string clock = bytes({0x9B, 30, 45 + 60, 6, 300 & 0xFF, 0x80 | (1 << 3), 0x60});
+    const Cm11aTimedCase cases[] = {
+        {"upload short of a byte, then the next poll",
+         {{0, bytes({0x5A, 0x03, 0x02, 0x66})},
+          {1000, bytes({0x5A})},
+          {1010, bytes({0x03, 0x02, 0x6E, 0x62})}},
+         bytes({0xC3, 0xC3}),
+         {plc("A2", "On")}},
+        {"clock checksum lost, then a poll",
+         {{0, bytes({0xA5})}, {2000, bytes({0x5A, 0x02, 0x01, 0x62})}},
+         clock + bytes({0xC3}),
+         {plc("A", "On")}},
+        {"a pause shorter than the silence",
+         {{0, bytes({0x5A, 0x03, 0x02})}, {400, bytes({0x66, 0x62})}},
+         bytes({0xC3}),
+         {plc("A1", "On")}},
+    };
+    for (const auto& c : cases) {
+        Cm11aDecoder decoder;
+        Cm11aDecoder::Output out;
+        for (const auto& burst : c.bursts) {
+            for (char byte : burst.bytes)
+                decoder.feed(static_cast<std::uint8_t>(byte),
+                             kAtOnce + std::chrono::milliseconds(burst.atMs), someLocalTime(), out);
+        }
+        EXPECT_EQ(out.reply, c.reply) << c.name;
+        EXPECT_EQ(out.events, c.events) << c.name;
+    }
+}
+
+// mochad's Dim(n) counts dim steps; the CM11A sends n steps as n/22 of 210.
+TEST(Cm11aDecoderTest, LevelsAreDimStepsAsMochadCountsThem) {
+    for (int steps = 0; steps <= 22; ++steps) {
+        const int level = (steps * 210 + 11) / 22;
+        Cm11aDecoder decoder;
+        Cm11aDecoder::Output out;
+        for (int byte : {0x5A, 0x03, 0x01, 0x64, level})
+            decoder.feed(static_cast<std::uint8_t>(byte), kAtOnce, someLocalTime(), out);
+        EXPECT_EQ(out.events, Events{plc("A", "Dim", std::to_string(steps))}) << level;
     }
 }
 
@@ -300,7 +358,7 @@ TEST(Cm11aDecoderTest, EveryHouseAndUnitCode) {
         Cm11aDecoder decoder;
         Cm11aDecoder::Output out;
         for (int byte : {0x5A, 0x03, 0x02, kCodes[i] << 4 | kCodes[i], kCodes[i] << 4 | 0x2})
-            decoder.feed(static_cast<std::uint8_t>(byte), someLocalTime(), out);
+            decoder.feed(static_cast<std::uint8_t>(byte), kAtOnce, someLocalTime(), out);
         EXPECT_EQ(out.events, Events{plc(kHouses[i] + std::to_string(i + 1), "On")}) << i;
     }
 }

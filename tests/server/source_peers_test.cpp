@@ -273,7 +273,7 @@ TEST(NorrikDefaults, EndsCleanlyWhateverItsSourcesAreDoing) {
     MochadStandIn mochad;
     ASSERT_TRUE(mochad.listening());
     test::TempDir dir;
-    // One source connected (through a name lookup), two whose peers are not there.
+    // One source connected (by the name localhost), two whose peers are not there.
     Norrik norrik({"mochad:localhost:" + std::to_string(mochad.port()),
                    "lirc:" + dir.file("no-lircd"), "cm11a:" + dir.file("no-port")});
     auto client = norrik.connect();
@@ -430,13 +430,15 @@ protected:
 
 TEST_F(Cm11aPeer, UploadsReachClientsAsPowerLineEvents) {
     EXPECT_EQ(lineFor({0x03, 0x02, 0x66, 0x62}), "PLC2:\tA1\tOn\r\n");
-    // B6 and B7 addressed, then B Bright at 88/210: one event per unit.
+    // B6 and B7 addressed, then B Bright by 88/210, 9 of 22 dim steps: one event per unit.
     m_interface.upload({0x05, 0x04, 0xE9, 0xE5, 0xE5, 0x58});
-    EXPECT_TRUE(receives(*m_client, "PLC3:\tB7\tBright\t42\r\n"));
+    EXPECT_TRUE(receives(*m_client, "PLC3:\tB7\tBright\t9\r\n"));
 }
 
 TEST_F(Cm11aPeer, AnswersTheClockRequestAndKeepsWorking) {
-    // After a power failure the interface asks for the time until it gets it.
+    // After a power failure the interface asks for the time until it gets it. Answers to
+    // polls that syncing repeated may still wait to be read.
+    m_interface.drain();
     m_interface.write({0xA5});
     const std::string download = m_interface.read(7);
     ASSERT_EQ(download.size(), 7u);

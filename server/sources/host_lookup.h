@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace telvorin {
+
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family = 0;
+};
+
+// The addresses to connect to for a host and port, asked for again on every reconnect.
+// Numeric addresses and "localhost" need no name server. Other names do, and a name
+// server may keep a lookup waiting for long: lookups run on one helper thread, started
+// at the first and kept for the next, so that a peer retried every few seconds does not
+// start a thread each time, and nobody ever waits for the helper to end.
+class HostLookup {
+public:
+    HostLookup(std::string host, std::uint16_t port);
+    ~HostLookup();
+    HostLookup(const HostLookup&) = delete;
+    HostLookup& operator=(const HostLookup&) = delete;
+
+    // Empty when the name is not known, or when `stopFd` becomes readable first.
+    std::vector<SocketAddress> addresses(int stopFd);
+
+private:
+    struct Helper;
+
+    std::string m_host;
+    std::uint16_t m_port;
+    std::shared_ptr<Helper> m_helper;
+};
+
+} // namespace telvorin
