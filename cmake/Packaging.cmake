@@ -3,17 +3,18 @@ set(CPACK_PACKAGE_NAME telvorin)
 set(CPACK_PACKAGE_VENDOR Vorsk)
 set(CPACK_PACKAGE_CONTACT "Telvorin developers <telvorin@vorsk.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drive a PC with an X10 remote control")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "drive a PC with an X10 remote control\n\
- A button pressed on an X10 remote becomes, on every PC set up for it, a\n\
- configurable action: simulated keys or mouse input, a program start, a\n\
- change of one of eight mode switches or a system function, with the\n\
- button's name shown large on screen for a second.\n\
- .\n\
- The package holds the event server norrik (X10 through mochad or a CM11A,\n\
- infrared remotes through lircd), the tray client velmar, the server\n\
- configurator dastrel and norrik-watch, which shows what a remote sends.")
+# The synopsis is the summary above; CPack indents these lines and turns empty ones into " .".
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A button pressed on an X10 remote becomes, on every PC set up for it, a"
+    "configurable action: simulated keys or mouse input, a program start, a"
+    "change of one of eight mode switches or a system function, with the"
+    "button's name shown large on screen for a second."
+    ""
+    "The package holds the event server norrik (X10 through mochad or a CM11A,"
+    "infrared remotes through lircd), the tray client velmar, the server"
+    "configurator dastrel and norrik-watch, which shows what a remote sends.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -26,6 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lirc")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/desktop/conffiles)
 set(CPACK_GENERATOR DEB)
 # Tests and benchmarks are built but never packaged.
 set(CPACK_COMPONENTS_ALL Unspecified)

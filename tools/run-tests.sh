@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the services the tests use (a private X server
-# and D-Bus session bus), runs every test, and stops the services again.
+# Installs what is missing, builds, checks the Debian package (built, installed and tried
+# on this machine), starts the services the tests use (a private X server and D-Bus
+# session bus), runs every test, and stops the services again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 "$top/tools/build.sh"
 build=${TELVORIN_BUILD_DIR:-$top/build}
+"$top/tools/check-package.sh"
 
 runtime=$(mktemp -d /tmp/telvorin-tests-XXXXXX)
 pids=()
