@@ -21,17 +21,6 @@ QString fromWire(std::string_view bytes) {
     return QString::fromStdString(cp1250ToUtf8(bytes));
 }
 
-// Waits until `fd` is ready for `events` or the stop wake-up fires; false on the latter.
-bool waitReady(int fd, short events, const Wakeup& stop, int timeoutMs = -1) {
-    std::array<pollfd, 2> waits{{{fd, events, 0}, {stop.fd(), POLLIN, 0}}};
-    while (true) {
-        const int ready = ::poll(waits.data(), waits.size(), timeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready > 0 && waits[1].revents == 0;
-    }
-}
-
 } // namespace
 
 TCPThread::TCPThread(ConnectionHost& host, QString host_, std::uint16_t port, QString password)
@@ -71,7 +60,7 @@ bool TCPThread::openConnection() {
         if (!socket)
             continue;
         if (::connect(socket.get(), entry->ai_addr, entry->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS || !waitReady(socket.get(), POLLOUT, m_stopWakeup))
+            if (errno != EINPROGRESS || !waitUnlessStopped(socket.get(), POLLOUT, m_stopWakeup.fd()))
                 continue;
             int error = 0;
             socklen_t length = sizeof error;
@@ -102,8 +91,7 @@ bool TCPThread::HandleSocketError() {
     // that any number of retries runs in bounded stack.
     while (!stopRequested() && m_owner.Unattended()) {
         closeSocket();
-        pollfd stop{m_stopWakeup.fd(), POLLIN, 0};
-        if (::poll(&stop, 1, kRetryMs) > 0 || stopRequested())
+        if (m_stopWakeup.waitSignalled(kRetryMs) || stopRequested())
             break;
         if (openConnection()) {
             HandleConnected();
@@ -132,7 +120,7 @@ QByteArray TCPThread::receiveLine() {
             line.swap(m_buffer);
             return line;
         }
-        if (!waitReady(m_socket.get(), POLLIN, m_stopWakeup))
+        if (!waitUnlessStopped(m_socket.get(), POLLIN, m_stopWakeup.fd()))
             return {};
         char chunk[2048];
         const ssize_t got = ::recv(m_socket.get(), chunk, sizeof chunk, 0);

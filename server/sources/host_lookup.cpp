@@ -123,10 +123,7 @@ std::vector<SocketAddress> HostLookup::addresses(int stopFd) {
             m_helper->asked.notify_one();
         }
     }
-    std::array<pollfd, 2> waits{{{m_helper->done.fd(), POLLIN, 0}, {stopFd, POLLIN, 0}}};
-    while (::poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
-    }
-    if (waits[0].revents == 0)
+    if (!waitUnlessStopped(m_helper->done.fd(), POLLIN, stopFd))
         return {};
     std::lock_guard guard(m_helper->lock);
     m_helper->done.drain();

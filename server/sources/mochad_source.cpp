@@ -21,10 +21,7 @@ UniqueFd connectTo(const SocketAddress& address, int stopFd) {
         return socket;
     if (errno != EINPROGRESS)
         return {};
-    std::array<pollfd, 2> waits{{{socket.get(), POLLOUT, 0}, {stopFd, POLLIN, 0}}};
-    while (::poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
-    }
-    if (waits[1].revents != 0)
+    if (!waitUnlessStopped(socket.get(), POLLOUT, stopFd))
         return {};
     int error = 0;
     socklen_t length = sizeof error;

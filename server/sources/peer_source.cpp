@@ -19,8 +19,7 @@ void PeerSource::stop() {
 }
 
 bool PeerSource::stopping() const {
-    pollfd wait{m_stop.fd(), POLLIN, 0};
-    return ::poll(&wait, 1, 0) > 0;
+    return m_stop.waitSignalled(0);
 }
 
 void PeerSource::run(EventSink& sink) {
@@ -31,22 +30,14 @@ void PeerSource::run(EventSink& sink) {
         }
         // Also after a peer that went away at once, so that one accepting and closing
         // again and again costs nothing.
-        pollfd wait{m_stop.fd(), POLLIN, 0};
-        while (::poll(&wait, 1, static_cast<int>(m_retryDelay.count())) < 0 && errno == EINTR) {
-        }
+        m_stop.waitSignalled(static_cast<int>(m_retryDelay.count()));
     }
 }
 
 void PeerSource::readUntilGone(int peer, EventSink& sink) {
     std::array<char, 4096> chunk;
     while (true) {
-        std::array<pollfd, 2> waits{{{peer, POLLIN, 0}, {m_stop.fd(), POLLIN, 0}}};
-        if (::poll(waits.data(), waits.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (waits[1].revents != 0)
+        if (!waitUnlessStopped(peer, POLLIN, m_stop.fd()))
             return;
         const ssize_t got = ::read(peer, chunk.data(), chunk.size());
         if (got < 0 && (errno == EAGAIN || errno == EINTR))

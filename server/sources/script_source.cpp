@@ -74,13 +74,7 @@ void ScriptSource::run(EventSink& sink) {
     };
     std::array<char, 4096> chunk;
     while (true) {
-        std::array<pollfd, 2> waits{{{input.get(), POLLIN, 0}, {m_stop.fd(), POLLIN, 0}}};
-        if (::poll(waits.data(), waits.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (waits[1].revents != 0)
+        if (!waitUnlessStopped(input.get(), POLLIN, m_stop.fd()))
             return;
         const ssize_t got = ::read(input.get(), chunk.data(), chunk.size());
         if (got < 0 && (errno == EAGAIN || errno == EINTR))

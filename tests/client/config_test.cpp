@@ -1,5 +1,6 @@
 #include "client/core/config.h"
 #include "platform/autostart.h"
+#include "support/file_bytes.h"
 #include "support/qt_print.h"
 
 #include <QFile>
@@ -10,16 +11,8 @@
 namespace telvorin {
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using test::readBytes;
+using test::writeBytes;
 
 class Settings : public testing::Test {
 protected:

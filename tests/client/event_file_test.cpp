@@ -1,4 +1,5 @@
 #include "client/core/event_table.h"
+#include "support/file_bytes.h"
 #include "support/qt_print.h"
 
 #include <QDir>
@@ -12,16 +13,8 @@
 namespace telvorin {
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using test::readBytes;
+using test::writeBytes;
 
 QByteArray section(int index, const char* id, const char* name = "Nazwa=x\r\n") {
     return QByteArray("[Zdarzenie ") + QByteArray::number(index) + "]\r\nID=" + id +

@@ -1,5 +1,6 @@
 #include "platform/profile_file.h"
 #include "platform/qt_codepage.h"
+#include "support/file_bytes.h"
 #include "support/qt_print.h"
 
 #include <QDir>
@@ -12,16 +13,8 @@
 namespace telvorin {
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using test::readBytes;
+using test::writeBytes;
 
 mode_t modeOf(const QString& path) {
     struct stat info {};
