@@ -166,8 +166,9 @@ TEST_F(Matching, KeyboardShortcutsAndSessionFunctions) {
         m_engine.MatchEvent("A1", "On", 0);
         EXPECT_EQ(trace(), c.trace) << c.function;
         EXPECT_EQ(m_calls.size(), c.call ? 1u : 0u) << c.function;
-        if (c.call && !m_calls.empty())
+        if (c.call && !m_calls.empty()) {
             EXPECT_EQ(m_calls[0], c.call);
+        }
     }
 }
 
