@@ -26,7 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace telvorin {
@@ -60,8 +59,8 @@ QLabel* note(const char* text, QWidget* parent) {
 void setFieldColour(QLineEdit* field, bool enabled) {
     QPalette palette = field->palette();
     const QPalette standard = field->style()->standardPalette();
-    palette.setColor(QPalette::Base, enabled ? standard.color(QPalette::Base)
-                                             : standard.color(QPalette::Button));
+    palette.setColor(QPalette::Base,
+                     enabled ? standard.color(QPalette::Base) : standard.color(QPalette::Button));
     field->setPalette(palette);
 }
 
@@ -206,7 +205,7 @@ QWidget* TForm2::buildPage1() {
     auto* grid = new QGridLayout(conditions);
     grid->setVerticalSpacing(2);
     // The "Aktywny" and "Nieaktywny" boxes of switches A to H, in the form's names.
-    static constexpr int kNumbers[8][2] = {{1, 5},  {2, 6},  {3, 7},  {4, 8},
+    static constexpr int kNumbers[8][2] = {{1, 5},   {2, 6},   {3, 7},   {4, 8},
                                            {14, 10}, {15, 11}, {16, 12}, {17, 13}};
     for (int i = 0; i < 8; ++i) {
         const QChar letter(u'A' + i);

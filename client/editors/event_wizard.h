@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QLineEdit>
-
 #include <array>
 #include <functional>
 #include <optional>

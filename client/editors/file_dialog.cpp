@@ -52,7 +52,8 @@ bool TFileDialog::Execute(QWidget* owner) {
         if (FilterIndex >= 1 && FilterIndex <= filters.size())
             dialog.selectNameFilter(filters[FilterIndex - 1]);
         dialog.setDefaultSuffix(DefaultExt);
-        dialog.setAcceptMode(kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setAcceptMode(kind == Kind::Save ? QFileDialog::AcceptSave
+                                                : QFileDialog::AcceptOpen);
         dialog.setFileMode(kind == Kind::Save || !FileMustExist ? QFileDialog::AnyFile
                                                                 : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);

@@ -187,7 +187,8 @@ bool TListEditing::eventFilter(QObject* watched, QEvent* event) {
         // Shown as plain lines whatever the texts hold; '<' in a name is no markup.
         QString shown = tip.toHtmlEscaped();
         shown.replace(kReturn, QStringLiteral("<br>"));
-        QToolTip::showText(help->globalPos(), QStringLiteral("<qt>") + shown + QStringLiteral("</qt>"),
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("<qt>") + shown + QStringLiteral("</qt>"),
                            m_form.ListView1()->viewport());
     }
     return true;

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <memory>
 
@@ -88,7 +87,8 @@ QWidget* TForm3::buildGeneralPage() {
     auto* page = named(new QWidget, QStringLiteral("TabSheet1"));
     auto* layout = new QVBoxLayout(page);
     const auto box = [page, layout](int number, const char* caption) {
-        auto* check = named(new QCheckBox(u8(caption), page), QStringLiteral("CheckBox%1").arg(number));
+        auto* check =
+            named(new QCheckBox(u8(caption), page), QStringLiteral("CheckBox%1").arg(number));
         layout->addWidget(check);
         return check;
     };

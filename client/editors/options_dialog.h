@@ -3,7 +3,6 @@
 #include "client/core/config.h"
 
 #include <QDialog>
-
 #include <array>
 
 class QCheckBox;

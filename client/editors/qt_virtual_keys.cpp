@@ -3,7 +3,6 @@
 #include "platform/virtual_keys.h"
 
 #include <QGuiApplication>
-
 #include <algorithm>
 #include <utility>
 
@@ -126,8 +125,8 @@ constexpr Pair kKeypadKeys[] = {
 };
 
 std::uint8_t lookUp(const auto& table, int key) {
-    const auto found =
-        std::find_if(std::begin(table), std::end(table), [key](const Pair& p) { return p.first == key; });
+    const auto found = std::find_if(std::begin(table), std::end(table),
+                                    [key](const Pair& p) { return p.first == key; });
     return found == std::end(table) ? 0 : found->second;
 }
 

@@ -14,21 +14,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
-#include <QStyleOptionButton>
 #include <QDir>
-#include <QKeyEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace telvorin {
 
@@ -101,7 +100,8 @@ inline void click(QWidget* widget) {
         option.initFrom(widget);
         option.text = static_cast<QAbstractButton*>(widget)->text();
         at = widget->style()
-                 ->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect,
+                 ->subElementRect(check ? QStyle::SE_CheckBoxClickRect
+                                        : QStyle::SE_RadioButtonClickRect,
                                   &option, widget)
                  .center();
     }
@@ -145,15 +145,13 @@ protected:
     void create(QStringList arguments = {"velmar"}) {
         auto shell = std::make_unique<RecordingTrayShell>();
         m_calls = shell->calls();
-        m_form = std::make_unique<TForm1>(
-            m_engine, std::make_unique<TTrayIcon>(std::move(shell)), arguments);
+        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
+                                          arguments);
         InstallEditors(*m_form);
         m_form->show();
     }
 
-    bool connectedShown() const {
-        return m_form->Button4()->text() == QString::fromUtf8("Wyłącz");
-    }
+    bool connectedShown() const { return m_form->Button4()->text() == QString::fromUtf8("Wyłącz"); }
     void connectNow() {
         m_form->Button4Click();
         ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));

@@ -3,12 +3,10 @@
 #include "support/norrik_server.h"
 
 #include <QLineEdit>
-
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 
 namespace telvorin {
 namespace {

@@ -235,7 +235,8 @@ protected:
             if (QApplication::activePopupWidget())
                 QApplication::activePopupWidget()->close();
         });
-        QTest::mouseClick(special, Qt::LeftButton, {}, QPoint(special->width() - 4, special->height() / 2));
+        QTest::mouseClick(special, Qt::LeftButton, {},
+                          QPoint(special->width() - 4, special->height() / 2));
         EXPECT_TRUE(opened);
     }
 };
@@ -247,13 +248,36 @@ TEST_F(SpecialKeyMenu, ListsTheGroupsAboveTheKeysInTheirOrder) {
         for (QAction* action : menu.actions())
             top << (action->isSeparator() ? QString("-") : action->text());
     });
-    const QStringList expected = {
-        "A - Z", "0 - 9", QString::fromUtf8("Strzałki"), "Klawisze funkcyjne",
-        "Klawisze numeryczne", QString::fromUtf8("Klawisze przełączające"), "Klawisze systemowe",
-        "Klawisze nawigacyjne", "Klawisze specjalne", "Klawisze myszy", "Klawisze dodatkowe",
-        "Klawisze aplikacji", "IME", "OEM", "Odtwarzacz multimedialny",
-        QString::fromUtf8("Przeglądarka internetowa"), "-", "Enter", "Escape", "Tab", "Backspace",
-        "Space", "Print", "Pause", "Select", "Clear", "Execute", "Cancel", "Snapshot", "Help"};
+    const QStringList expected = {"A - Z",
+                                  "0 - 9",
+                                  QString::fromUtf8("Strzałki"),
+                                  "Klawisze funkcyjne",
+                                  "Klawisze numeryczne",
+                                  QString::fromUtf8("Klawisze przełączające"),
+                                  "Klawisze systemowe",
+                                  "Klawisze nawigacyjne",
+                                  "Klawisze specjalne",
+                                  "Klawisze myszy",
+                                  "Klawisze dodatkowe",
+                                  "Klawisze aplikacji",
+                                  "IME",
+                                  "OEM",
+                                  "Odtwarzacz multimedialny",
+                                  QString::fromUtf8("Przeglądarka internetowa"),
+                                  "-",
+                                  "Enter",
+                                  "Escape",
+                                  "Tab",
+                                  "Backspace",
+                                  "Space",
+                                  "Print",
+                                  "Pause",
+                                  "Select",
+                                  "Clear",
+                                  "Execute",
+                                  "Cancel",
+                                  "Snapshot",
+                                  "Help"};
     EXPECT_EQ(top, expected);
 
     // Opening it again builds the same menu, not a second copy.
@@ -273,7 +297,8 @@ TEST_F(SpecialKeyMenu, ChoosingPressOrReleaseAppendsThatKeyAndTheButtonFollowsIt
 
     // "Puszczenie" of the same key.
     openMenu([](QMenu&) {
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return})
+        for (Qt::Key key :
+             {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return})
             QTest::keyClick(QApplication::activePopupWidget(), key);
     });
     EXPECT_EQ(keys()->text(), "[+41][-41][-41]");
@@ -302,8 +327,10 @@ TEST_F(Wizard, TheBrowseButtonPutsTheChosenFileIntoThePath) {
     click(get<QToolButton>("SpeedButton1"));
     EXPECT_EQ(get<QLineEdit>("Edit4")->text(), "/usr/bin/vlc");
     ASSERT_NE(TFileDialog::lastRequest(), nullptr);
-    EXPECT_EQ(TFileDialog::lastRequest()->Title, QString::fromUtf8("Wybierz aplikację do uruchomienia"));
-    EXPECT_EQ(TFileDialog::lastRequest()->Filter, "Aplikacje (*.exe)|*.exe|Wszystkie pliki (*.*)|*.*");
+    EXPECT_EQ(TFileDialog::lastRequest()->Title,
+              QString::fromUtf8("Wybierz aplikację do uruchomienia"));
+    EXPECT_EQ(TFileDialog::lastRequest()->Filter,
+              "Aplikacje (*.exe)|*.exe|Wszystkie pliki (*.*)|*.*");
 
     TFileDialog::setNextAnswer(""); // cancelled
     click(get<QToolButton>("SpeedButton1"));
@@ -360,7 +387,8 @@ TEST_F(Definition, EachActionKindGivesItsRow) {
                     QString::fromUtf8("Lewy przycisk myszy: naciśnięcie"));
              click(control<QCheckBox>(&w, "CheckBox9"));
          },
-         {{"A1", "", "On", kMouse, QString::fromUtf8("Lewy przycisk myszy: naciśnięcie (x2)"), ""}}},
+         {{"A1", "", "On", kMouse, QString::fromUtf8("Lewy przycisk myszy: naciśnięcie (x2)"),
+           ""}}},
         {"mouse default",
          [](TForm2& w) { choose(control<QComboBox>(&w, "ComboBox1"), kMouse); },
          {{"A1", "", "On", kMouse, QString::fromUtf8("Lewy przycisk myszy: kliknięcie"), ""}}},
@@ -396,7 +424,8 @@ TEST_F(Definition, EachActionKindGivesItsRow) {
         {"function",
          [](TForm2& w) {
              choose(control<QComboBox>(&w, "ComboBox1"), kFunction);
-             choose(control<QComboBox>(&w, "ComboBox3"), QString::fromUtf8("Wylogowanie użytkownika"));
+             choose(control<QComboBox>(&w, "ComboBox3"),
+                    QString::fromUtf8("Wylogowanie użytkownika"));
          },
          {{"A1", "", "On", kFunction, QString::fromUtf8("Wylogowanie użytkownika"), ""}}},
         {"only the chosen kind's page counts",

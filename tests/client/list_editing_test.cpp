@@ -198,19 +198,17 @@ TEST(RowTip, ShowsDeviceSwitchesAndActionOnSeparateLines) {
     const auto tip = [](const EventRow& r, const SwitchNames& names = defaultSwitchNames()) {
         return ListView1InfoTip(&r, names);
     };
-    const auto lines = [nbsp](QStringList list) {
-        return list.join(u'\r').replace(u' ', nbsp);
-    };
+    const auto lines = [nbsp](QStringList list) { return list.join(u'\r').replace(u' ', nbsp); };
     const EventRow example{{"A1", "Ab", "On", "Symulacja klawiatury", "[+0D][-0D]", ""}};
-    EXPECT_EQ(tip(example),
-              lines({"(A1) On", "", QString::fromUtf8("Przełącznik A [A] - Aktywny"),
-                     QString::fromUtf8("Przełącznik B [] - Nieaktywny"), "",
-                     "Symulacja klawiatury:", "[+0D][-0D]"}));
+    EXPECT_EQ(tip(example), lines({"(A1) On", "", QString::fromUtf8("Przełącznik A [A] - Aktywny"),
+                                   QString::fromUtf8("Przełącznik B [] - Nieaktywny"), "",
+                                   "Symulacja klawiatury:", "[+0D][-0D]"}));
     EXPECT_FALSE(tip(example).contains(u' '));
     EXPECT_FALSE(tip(example).contains(u'\n'));
 
     const EventRow free{{"B2", "", "Off", "Zmiana przełącznika", "A (Ustaw)", ""}};
-    EXPECT_EQ(tip(free), lines({"(B2) Off", "", QString::fromUtf8("Zmiana przełącznika:"), "A (Ustaw)"}));
+    EXPECT_EQ(tip(free),
+              lines({"(B2) Off", "", QString::fromUtf8("Zmiana przełącznika:"), "A (Ustaw)"}));
     const EventRow odd{{"B2", "x", "Off", "Symulacja myszy", "", ""}};
     EXPECT_EQ(tip(odd), lines({"(B2) Off", "", "", "Symulacja myszy:", ""}));
 
@@ -231,7 +229,8 @@ TEST_F(ListEditing, HoveringARowShowsItsTip) {
     QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &hover);
     ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8("(A1)\u00A0On<br><br>Przełącznik\u00A0A")))
+    EXPECT_TRUE(
+        QToolTip::text().contains(QString::fromUtf8("(A1)\u00A0On<br><br>Przełącznik\u00A0A")))
         << QToolTip::text().toStdString();
     QToolTip::hideText();
 }

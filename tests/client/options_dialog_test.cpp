@@ -16,9 +16,12 @@ using test::whenShown;
 
 // Everything of the settings, as one comparable text.
 QString describe(const TConfig& c) {
-    QStringList parts = {QString::number(c.BalloonHints), QString::number(c.AutoConnect),
-                         QString::number(c.ShowOsd),      QString::number(c.Port),
-                         c.Address,                       c.Password};
+    QStringList parts = {QString::number(c.BalloonHints),
+                         QString::number(c.AutoConnect),
+                         QString::number(c.ShowOsd),
+                         QString::number(c.Port),
+                         c.Address,
+                         c.Password};
     for (const SwitchName& name : c.switchNames)
         parts << name.set << name.reset;
     return parts.join(u'|');
@@ -52,9 +55,8 @@ TEST(OptionsPort, TheFieldKeepsANumberFrom1To65535) {
         int tag;
     };
     const Case cases[] = {
-        {"0", "1", 1},         {"70000", "65535", 65535}, {"80a", "80", 80},
-        {"", "1", 1},          {"8080", "8080", 8080},    {"-", "10000", 10000},
-        {"10002", "10002", 10002},
+        {"0", "1", 1},          {"70000", "65535", 65535}, {"80a", "80", 80},         {"", "1", 1},
+        {"8080", "8080", 8080}, {"-", "10000", 10000},     {"10002", "10002", 10002},
     };
     for (const Case& c : cases) {
         TForm3 dialog(nullptr);
@@ -98,7 +100,8 @@ TEST_F(Options, ShowsTheSettingsAndOkAppliesThem) {
         EXPECT_EQ(control<QLineEdit>(&dialog, "Edit7")->text(), QString::fromUtf8("noc"));
         EXPECT_EQ(control<QLineEdit>(&dialog, "Edit6")->text(), QString::fromUtf8("dzień"));
         EXPECT_EQ(control<QLineEdit>(&dialog, "Edit19")->text(), "H");
-        EXPECT_EQ(control<QLineEdit>(&dialog, "Edit19")->toolTip(), QString::fromUtf8("Przełącznik H"));
+        EXPECT_EQ(control<QLineEdit>(&dialog, "Edit19")->toolTip(),
+                  QString::fromUtf8("Przełącznik H"));
         click(control<QCheckBox>(&dialog, "CheckBox3"));
         click(control<QCheckBox>(&dialog, "CheckBox1"));
         type(control<QLineEdit>(&dialog, "Edit18"), "noc");

@@ -2,10 +2,8 @@
 #include "client/editors/qt_virtual_keys.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
-
 #include <linux/input-event-codes.h>
+#include <set>
 
 namespace telvorin {
 namespace {
@@ -92,16 +90,16 @@ TEST(QtVirtualKeys, EveryCodeOfTheKeyNameTableIsReachable) {
         reachable.insert(virtualKeyForQtKey(key, Qt::KeypadModifier));
     for (int key = 0x01001100; key <= 0x01001180; ++key)
         reachable.insert(virtualKeyForQtKey(key, {}));
-    for (int key : {Qt::Key_Select, Qt::Key_Cancel, Qt::Key_Printer, Qt::Key_Execute,
-                    Qt::Key_Sleep, Qt::Key_Play, Qt::Key_Zoom})
+    for (int key : {Qt::Key_Select, Qt::Key_Cancel, Qt::Key_Printer, Qt::Key_Execute, Qt::Key_Sleep,
+                    Qt::Key_Play, Qt::Key_Zoom})
         reachable.insert(virtualKeyForQtKey(key, {}));
     const std::set<std::uint8_t> unreachable = {
-        0x01, 0x02, 0x04, 0x05, 0x06,                   // mouse buttons
-        0x18, 0x1E, 0xE5, 0xE6,                         // IME final, accept, process, packet
-        0x6C,                                           // keypad separator
-        0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,             // left and right modifiers
-        0xDF, 0xE2, 0xFE,                               // OEM keys without a US place
-        0xF6, 0xF7, 0xF8, 0xF9, 0xFC, 0xFD,             // terminal keys
+        0x01, 0x02, 0x04, 0x05, 0x06,       // mouse buttons
+        0x18, 0x1E, 0xE5, 0xE6,             // IME final, accept, process, packet
+        0x6C,                               // keypad separator
+        0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, // left and right modifiers
+        0xDF, 0xE2, 0xFE,                   // OEM keys without a US place
+        0xF6, 0xF7, 0xF8, 0xF9, 0xFC, 0xFD, // terminal keys
     };
     for (const TKeyAndName& key : KeyNames) {
         if (key.isSeparator() || unreachable.count(key.Code))
