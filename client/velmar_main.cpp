@@ -5,6 +5,7 @@
 #include "desktop/app_icon.h"
 #include "core/headless_client.h"
 #include "core/main_window.h"
+#include "editors/list_editing.h"
 #include "trayicon/tray_icon.h"
 #include "platform/input_factory.h"
 #include "platform/launcher.h"
@@ -169,6 +170,7 @@ int runTray(int argc, char** argv, const Options& options) {
         ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
         engine.setOsd(&osd);
         TForm1 form(engine, std::make_unique<TTrayIcon>(), app.arguments());
+        InstallEditors(form);
         QObject::connect(&form, &TForm1::terminateRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         QSocketNotifier stopNotifier(stopFd, QSocketNotifier::Read);

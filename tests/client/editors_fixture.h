@@ -1,0 +1,193 @@
+#pragma once
+
+#include "client/core/main_window.h"
+#include "client/core/message_box.h"
+#include "client/editors/list_editing.h"
+#include "client/trayicon/recording_tray_shell.h"
+#include "client/trayicon/tray_icon.h"
+#include "platform/recording_input.h"
+#include "server/event_slot.h"
+#include "server/server.h"
+#include "support/qt_print.h"
+#include "support/qt_wait.h"
+#include "support/scoped_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace telvorin {
+
+inline void PrintTo(const EventRow& row, std::ostream* out) {
+    *out << '{';
+    for (std::size_t i = 0; i < row.texts.size(); ++i)
+        *out << (i ? ", " : "") << row.texts[i];
+    *out << '}';
+}
+
+} // namespace telvorin
+
+namespace telvorin::test {
+
+// A real server in this process.
+class LiveServer {
+public:
+    explicit LiveServer(std::uint16_t port = 0) : m_server(m_slot, "") {
+        EXPECT_TRUE(m_server.listen(port));
+        m_server.start();
+    }
+    std::uint16_t port() const { return m_server.boundPort(); }
+
+private:
+    EventSlot m_slot;
+    Server m_server;
+};
+
+// A control of a form by its name; fails the test when there is none.
+template <typename Widget> Widget* control(const QObject* form, const char* name) {
+    auto* widget = form->findChild<Widget*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+// Runs `drive` on the next modal dialog of type `Dialog` once it shows, from inside its
+// event loop; a dialog the test left open is cancelled, so that a failure never hangs.
+template <typename Dialog> void whenShown(std::function<void(Dialog&)> drive) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QDeadlineTimer>(kPatience.count());
+    QObject::connect(timer, &QTimer::timeout, [timer, drive, started] {
+        QPointer<Dialog> dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (started->hasExpired()) {
+                timer->deleteLater();
+                timer->stop();
+                ADD_FAILURE() << "no dialog showed";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        drive(*dialog);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    });
+    timer->start(5);
+}
+
+// A click on a widget, where the user would click it: on the box and caption of a check
+// box or radio button, which may be narrower than the widget.
+inline void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+    QPoint at = widget->rect().center();
+    const auto* check = qobject_cast<QCheckBox*>(widget);
+    const auto* radio = qobject_cast<QRadioButton*>(widget);
+    if (check || radio) {
+        QStyleOptionButton option;
+        option.initFrom(widget);
+        option.text = static_cast<QAbstractButton*>(widget)->text();
+        at = widget->style()
+                 ->subElementRect(check ? QStyle::SE_CheckBoxClickRect
+                                        : QStyle::SE_RadioButtonClickRect,
+                                  &option, widget)
+                 .center();
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+// Typing any text, Polish letters included (QTest's own typing knows ASCII only).
+inline void typeText(QWidget* widget, const QString& text) {
+    ASSERT_NE(widget, nullptr);
+    for (const QChar c : text) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The main window with its editors, over a recording notification area, in a data folder
+// and a system-wide defaults folder of its own.
+class EditorsFixture : public testing::Test {
+protected:
+    EditorsFixture()
+        : m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()),
+          m_configDirs("XDG_CONFIG_DIRS",
+                       QFile::encodeName(m_home.path() + "/etc-xdg").constData()) {}
+
+    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
+    QString defaultFile() const { return data() + QString::fromUtf8("Domyślna konfiguracja.ini"); }
+
+    void writeSettings(std::uint16_t port, QString address = "127.0.0.1",
+                       bool autoConnect = false) {
+        QDir().mkpath(data());
+        TConfig config;
+        config.Address = address;
+        config.Port = port;
+        config.AutoConnect = autoConnect;
+        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+    }
+
+    void create(QStringList arguments = {"velmar"}) {
+        auto shell = std::make_unique<RecordingTrayShell>();
+        m_calls = shell->calls();
+        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
+                                          arguments);
+        InstallEditors(*m_form);
+        m_form->show();
+    }
+
+    bool connectedShown() const { return m_form->Button4()->text() == QString::fromUtf8("Wyłącz"); }
+    void connectNow() {
+        m_form->Button4Click();
+        ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
+    }
+
+    // Balloons shown so far, by their text.
+    QStringList balloons() const {
+        QStringList shown;
+        for (const QString& call : *m_calls) {
+            if (call.startsWith("balloon "))
+                shown << call.section(" | ", 1, 1);
+        }
+        return shown;
+    }
+
+    static std::vector<EventRow> rowsOf(const QString& path) {
+        EventTable table;
+        table.LoadEventFile(path, true);
+        return table.rows();
+    }
+    static void writeRows(const QString& path, const std::vector<EventRow>& rows) {
+        EventTable table;
+        table.appendRows(rows);
+        ASSERT_TRUE(table.SaveEventFile(path));
+    }
+    static EventRow row(const char* id, const char* button = "On") {
+        return {{id, "", button, "Symulacja klawiatury", "[+0D][-0D]", ""}};
+    }
+
+    QTemporaryDir m_home;
+    ScopedEnv m_configHome;
+    ScopedEnv m_configDirs;
+    RecordingInput m_input;
+    ClientEngine m_engine{m_input, [](const QString&, const QString&) {}, [](SessionAction) {}};
+    std::shared_ptr<const QStringList> m_calls;
+    std::unique_ptr<TForm1> m_form;
+};
+
+} // namespace telvorin::test

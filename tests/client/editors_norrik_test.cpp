@@ -1,0 +1,96 @@
+#include "client/editors/event_wizard.h"
+#include "editors_fixture.h"
+#include "support/norrik_server.h"
+
+#include <QLineEdit>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace telvorin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::click;
+using test::control;
+using test::waitUntil;
+using test::whenShown;
+
+// velmar's window against a real norrik that reads its events from a FIFO.
+class WizardWithNorrik : public test::EditorsFixture {
+protected:
+    void SetUp() override {
+        m_fifo = m_dir.file("events");
+        ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
+        m_norrik = std::make_unique<test::NorrikServer>(
+            std::vector<std::string>{"-password", "K4m", "-source", "script:" + m_fifo});
+        for (int attempt = 0; attempt < 500 && m_writer < 0 && m_norrik->process().running();
+             ++attempt) {
+            m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (m_writer < 0)
+                std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
+        ::fcntl(m_writer, F_SETFL, 0);
+    }
+    void TearDown() override {
+        m_form.reset();
+        m_norrik.reset();
+        if (m_writer >= 0)
+            ::close(m_writer);
+    }
+
+    void press(const std::string& device, const std::string& button) {
+        const std::string script = "recvrf\t" + device + "\t" + button + "\n";
+        ASSERT_EQ(::write(m_writer, script.data(), script.size()),
+                  static_cast<ssize_t>(script.size()));
+    }
+
+    test::TempDir m_dir;
+    std::string m_fifo;
+    int m_writer = -1;
+    std::unique_ptr<test::NorrikServer> m_norrik;
+};
+
+TEST_F(WizardWithNorrik, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {
+    QDir().mkpath(data());
+    TConfig config;
+    config.Address = "127.0.0.1";
+    config.Port = m_norrik->port();
+    config.Password = "K4m";
+    config.AutoConnect = false;
+    ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+    create();
+    ASSERT_TRUE(m_norrik->connect("K4m")) << "norrik listens";
+    connectNow();
+
+    whenShown<TForm2>([&](TForm2& wizard) {
+        auto* device = control<QLineEdit>(&wizard, "Edit1");
+        auto* button = control<QLineEdit>(&wizard, "Edit2");
+        // The connection takes events only once norrik has checked its password, so
+        // the remote is pressed until one arrives.
+        bool arrived = false;
+        for (int attempt = 0; attempt < 50 && !arrived; ++attempt) {
+            press("M5", "Dim");
+            arrived = waitUntil([&] { return device->text() == "M5"; }, 200ms);
+        }
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(button->text(), "Dim");
+        EXPECT_TRUE(control<QPushButton>(&wizard, "Button1")->isEnabled());
+
+        click(control<QPushButton>(&wizard, "Button1"));
+        press("P9", "Off"); // another button while the action is chosen
+        ASSERT_TRUE(waitUntil([&] { return device->text() == "P9"; }));
+        EXPECT_EQ(button->text(), "Off");
+        click(control<QPushButton>(&wizard, "Button1"));
+        click(control<QPushButton>(&wizard, "Button1"));
+    });
+    click(m_form->ToolButton(1));
+    ASSERT_EQ(m_engine.table().size(), 1);
+    EXPECT_EQ(m_engine.table().row(0).id(), "P9");
+    EXPECT_EQ(m_engine.table().row(0).button(), "Off");
+}
+
+} // namespace
+} // namespace telvorin
