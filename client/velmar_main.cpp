@@ -2,15 +2,15 @@
 
 #include "actions/layered_window.h"
 #include "core/client_engine.h"
-#include "desktop/app_icon.h"
 #include "core/headless_client.h"
 #include "core/main_window.h"
+#include "desktop/app_icon.h"
 #include "editors/list_editing.h"
-#include "trayicon/tray_icon.h"
 #include "platform/input_factory.h"
 #include "platform/launcher.h"
 #include "platform/recording_input.h"
 #include "platform/session_control.h"
+#include "trayicon/tray_icon.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
