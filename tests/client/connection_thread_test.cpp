@@ -1,7 +1,5 @@
 #include "client/core/connection_thread.h"
-#include "server/event_slot.h"
-#include "server/notify.h"
-#include "server/server.h"
+#include "support/live_server.h"
 #include "support/qt_wait.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 namespace telvorin {
 namespace {
 
+using test::LiveServer;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -52,23 +51,6 @@ public:
     bool wizardOpen = false;
     std::vector<Matched> wizard;
     std::vector<Matched> matched;
-};
-
-// A real norrik server in this process.
-class LiveServer {
-public:
-    explicit LiveServer(std::string password, std::uint16_t port = 0)
-        : m_server(m_slot, std::move(password)) {
-        EXPECT_TRUE(m_server.listen(port));
-        m_server.start();
-    }
-    std::uint16_t port() const { return m_server.boundPort(); }
-    void send(const EventParams& params) { m_sink.onEvent(params); }
-
-private:
-    EventSlot m_slot;
-    CNotify m_sink{m_slot};
-    Server m_server;
 };
 
 // A peer that accepts one connection, keeps the password block it gets and answers with

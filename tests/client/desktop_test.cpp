@@ -428,11 +428,8 @@ TEST(VelmarOnDesktop, ARemotePressShowsItsNameAtTheCorner) {
 
     test::ScopedEnv xdg("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
     test::Process velmar("velmar", {"--dry-run"}, true);
-    int writer = -1;
-    ASSERT_TRUE(waitUntil([&] {
-        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return writer >= 0;
-    }));
+    const int writer = test::openFifoWriter(fifo, norrik.process());
+    ASSERT_GE(writer, 0);
 
     // Pressed until velmar, connecting meanwhile, shows it.
     Window osd = 0;

@@ -6,8 +6,6 @@
 #include "client/trayicon/recording_tray_shell.h"
 #include "client/trayicon/tray_icon.h"
 #include "platform/recording_input.h"
-#include "server/event_slot.h"
-#include "server/server.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
@@ -22,6 +20,8 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include "support/live_server.h"
+
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -41,20 +41,6 @@ inline void PrintTo(const EventRow& row, std::ostream* out) {
 } // namespace telvorin
 
 namespace telvorin::test {
-
-// A real server in this process.
-class LiveServer {
-public:
-    explicit LiveServer(std::uint16_t port = 0) : m_server(m_slot, "") {
-        EXPECT_TRUE(m_server.listen(port));
-        m_server.start();
-    }
-    std::uint16_t port() const { return m_server.boundPort(); }
-
-private:
-    EventSlot m_slot;
-    Server m_server;
-};
 
 // A control of a form by its name; fails the test when there is none.
 template <typename Widget> Widget* control(const QObject* form, const char* name) {

@@ -25,14 +25,8 @@ protected:
         ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
         m_norrik = std::make_unique<test::NorrikServer>(
             std::vector<std::string>{"-password", "K4m", "-source", "script:" + m_fifo});
-        for (int attempt = 0; attempt < 500 && m_writer < 0 && m_norrik->process().running();
-             ++attempt) {
-            m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (m_writer < 0)
-                std::this_thread::sleep_for(10ms);
-        }
+        m_writer = test::openFifoWriter(m_fifo, m_norrik->process());
         ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
-        ::fcntl(m_writer, F_SETFL, 0);
     }
     void TearDown() override {
         m_form.reset();

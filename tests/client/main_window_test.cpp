@@ -3,9 +3,7 @@
 #include "client/trayicon/recording_tray_shell.h"
 #include "client/trayicon/tray_icon.h"
 #include "platform/recording_input.h"
-#include "server/event_slot.h"
-#include "server/notify.h"
-#include "server/server.h"
+#include "support/live_server.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
@@ -22,24 +20,11 @@
 namespace telvorin {
 namespace {
 
+using test::LiveServer;
 using test::waitUntil;
 
 const QString kConnectedText = QString::fromUtf8("Kliknij, aby skonfigurować zdarzenia..");
 const QString kDisconnectedText = QString::fromUtf8("Kliknij, aby dostosować ustawienia..");
-
-// A real server in this process.
-class LiveServer {
-public:
-    explicit LiveServer(std::uint16_t port = 0) : m_server(m_slot, "") {
-        EXPECT_TRUE(m_server.listen(port));
-        m_server.start();
-    }
-    std::uint16_t port() const { return m_server.boundPort(); }
-
-private:
-    EventSlot m_slot;
-    Server m_server;
-};
 
 // The main window over a recording notification area, in a data folder of its own.
 class MainWindow : public testing::Test {
@@ -123,7 +108,7 @@ TEST_F(MainWindow, AutorunRetriesQuietlyUntilTheServerComesUp) {
     writeSettings(port);
     create({"velmar", "-autorun"});
     EXPECT_TRUE(m_form->Unattended());
-    LiveServer server(port);
+    LiveServer server("", port);
     ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
     EXPECT_TRUE(balloons().isEmpty()) << "no balloon for the connection made unattended";
     EXPECT_TRUE(waitUntil([&] { return !m_form->Unattended(); }));

@@ -1,6 +1,7 @@
 #include "client/core/config.h"
 #include "client/core/event_table.h"
 #include "support/desktop_services.h"
+#include "support/norrik_server.h"
 #include "support/x_receiver.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ protected:
         m_norrik = std::make_unique<Process>(
             "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password",
                                                "K4m", "-source", "script:" + m_fifo});
-        m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        m_writer = test::openFifoWriter(m_fifo, *m_norrik);
         ASSERT_GE(m_writer, 0);
 
         const QString data = m_home.path() + "/Vorsk/Telvorin/";
@@ -129,7 +130,8 @@ TEST_F(HeadlessVelmar, RetriesUntilTheServerIsBack) {
     m_norrik = std::make_unique<Process>(
         "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password", "K4m",
                                            "-source", "script:" + m_fifo});
-    m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    m_writer = test::openFifoWriter(m_fifo, *m_norrik);
+    ASSERT_GE(m_writer, 0);
     waitForLine("velmar: connected to 127.0.0.1 port " + std::to_string(m_port));
     pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
 }

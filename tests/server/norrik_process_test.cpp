@@ -40,16 +40,8 @@ protected:
         closeWriter();
         extra.insert(extra.begin(), {"-source", "script:" + m_fifo});
         m_norrik = std::make_unique<test::NorrikServer>(extra);
-        // Opened without blocking, so that a norrik that died early fails the test instead
-        // of hanging it.
-        for (int attempt = 0; attempt < 500 && m_writer < 0 && m_norrik->process().running();
-             ++attempt) {
-            m_writer = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (m_writer < 0)
-                std::this_thread::sleep_for(10ms);
-        }
+        m_writer = test::openFifoWriter(m_fifo, m_norrik->process());
         ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
-        ::fcntl(m_writer, F_SETFL, 0);
     }
     void closeWriter() {
         if (m_writer >= 0)

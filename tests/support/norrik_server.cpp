@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 
 #include <thread>
@@ -39,6 +40,18 @@ std::unique_ptr<TcpClient> NorrikServer::connect(std::string_view password) {
     }
     ADD_FAILURE() << "norrik does not listen on port " << m_port;
     return nullptr;
+}
+
+int openFifoWriter(const std::string& fifo, Process& reader) {
+    for (int attempt = 0; attempt < 1000 && reader.running(); ++attempt) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
 }
 
 } // namespace telvorin::test

@@ -40,4 +40,8 @@ private:
     std::unique_ptr<Process> m_process;
 };
 
+// Opens `fifo` for writing once `reader` has it open for reading (a blocking write end);
+// -1 when the reader ended first, so that a dead server fails a test instead of hanging it.
+int openFifoWriter(const std::string& fifo, Process& reader);
+
 } // namespace telvorin::test
