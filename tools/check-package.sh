@@ -14,7 +14,7 @@ rm -f telvorin_*.deb
 cpack -G DEB >/dev/null 2>&1
 package=$(ls telvorin_*.deb)
 echo "package: $package"
-if ! $sudo dpkg -i "$package" >/dev/null 2>&1; then
+if ! $sudo dpkg --force-confdef --force-confold -i "$package" >/dev/null 2>&1 </dev/null; then
     echo "package: installing its dependencies"
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -f -y -qq >/dev/null 2>&1
 fi
