@@ -1,6 +1,7 @@
 // velmar: runs the actions of the event table for every remote press norrik reports.
 
 #include "actions/layered_window.h"
+#include "base/stop_signals.h"
 #include "core/client_engine.h"
 #include "core/headless_client.h"
 #include "core/main_window.h"
@@ -16,7 +17,6 @@
 #include <QSocketNotifier>
 
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -121,31 +121,18 @@ ActionOutlets makeOutlets(const Options& options) {
     return outlets;
 }
 
-// SIGTERM, SIGINT and SIGHUP end the program through its normal shutdown, which saves
-// the table and the settings.
-int blockStopSignals() {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    return ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
-}
-
 int runHeadless(int argc, char** argv, const Options& options) {
     using namespace telvorin;
-    const int stopFd = blockStopSignals();
+    const UniqueFd stopFd = blockStopSignals();
     QCoreApplication app(argc, argv);
     ActionOutlets outlets = makeOutlets(options);
     ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
     HeadlessClient client(engine);
-    QSocketNotifier stopNotifier(stopFd, QSocketNotifier::Read);
+    QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     client.start();
     const int status = app.exec();
     client.finish();
-    ::close(stopFd);
     return status;
 }
 
@@ -156,7 +143,7 @@ int runTray(int argc, char** argv, const Options& options) {
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    const int stopFd = blockStopSignals();
+    const UniqueFd stopFd = blockStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Telvorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
@@ -173,13 +160,12 @@ int runTray(int argc, char** argv, const Options& options) {
         InstallEditors(form);
         QObject::connect(&form, &TForm1::terminateRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        QSocketNotifier stopNotifier(stopFd, QSocketNotifier::Read);
+        QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
         QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app,
                          &QCoreApplication::quit);
         app.exec();
         engine.setOsd(nullptr);
     }
-    ::close(stopFd);
     return 0;
 }
 

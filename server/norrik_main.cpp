@@ -1,5 +1,6 @@
 // norrik: serves every X10 event as a line to every client that knows the password.
 
+#include "base/stop_signals.h"
 #include "command_line.h"
 #include "event_slot.h"
 #include "event_source.h"
@@ -9,7 +10,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/signalfd.h>
 
 #include <array>
 #include <cerrno>
@@ -87,15 +87,8 @@ int main(int argc, char** argv) {
         sources.push_back(std::move(source));
     }
 
-    // Every thread inherits this mask; the signals arrive only through the signalfd below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const UniqueFd stopFd = blockStopSignals();
     ::signal(SIGPIPE, SIG_IGN);
-    const int signals = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
     raiseDescriptorLimit();
 
     EventSlot slot;
@@ -111,7 +104,7 @@ int main(int argc, char** argv) {
         source->start(sink);
     server.start();
 
-    std::array<pollfd, 2> waits{{{server.quitFd(), POLLIN, 0}, {signals, POLLIN, 0}}};
+    std::array<pollfd, 2> waits{{{server.quitFd(), POLLIN, 0}, {stopFd.get(), POLLIN, 0}}};
     while (::poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
     }
 
