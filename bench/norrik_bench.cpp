@@ -119,7 +119,7 @@ void runOnce(int clientCount, int events, int idleSeconds) {
     const std::uint16_t port = freePort();
 
     const std::string norrik = siblingPath("norrik");
-    std::vector<std::string> args{norrik, "-port", std::to_string(port), "-password",
+    std::vector<std::string> args{norrik,  "-port",   std::to_string(port), "-password",
                                   "bench", "-source", "script:" + fifo};
     std::vector<char*> argv;
     for (auto& a : args)
@@ -168,8 +168,8 @@ void runOnce(int clientCount, int events, int idleSeconds) {
                 client.pending.erase(0, end + 2);
                 if (!line.starts_with("RFC4:"))
                     continue;
-                const long seen = std::strtol(line.c_str() + line.rfind('\t', line.size() - 2) + 1,
-                                              nullptr, 10);
+                const long seen =
+                    std::strtol(line.c_str() + line.rfind('\t', line.size() - 2) + 1, nullptr, 10);
                 if (seen == number && client.lastSeen != number) {
                     ++seenCount;
                     if (record)
@@ -225,8 +225,7 @@ void runOnce(int clientCount, int events, int idleSeconds) {
 
     std::printf("%6d clients: latency ms p50 %.3f  p99 %.3f  max %.3f  (%zu/%ld delivered)",
                 clientCount, percentile(latencies, 0.50), percentile(latencies, 0.99),
-                percentile(latencies, 1.0), delivered,
-                static_cast<long>(clientCount) * events);
+                percentile(latencies, 1.0), delivered, static_cast<long>(clientCount) * events);
     if (idleSeconds > 0)
         std::printf("  idle wake-ups/s %.2f", static_cast<double>(idleSwitches) / idleSeconds);
     std::printf("  peak RSS %.1f MB\n", peakKb / 1024.0);

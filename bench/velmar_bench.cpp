@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
     }
 
     TimingInput input;
-    ClientEngine engine(input, [](const QString&, const QString&) {}, [](SessionAction) {});
+    ClientEngine engine(
+        input, [](const QString&, const QString&) {}, [](SessionAction) {});
     engine.config().ShowOsd = true;
     for (int i = 0; i < rows; ++i)
         engine.table().append(row(i));
     EngineHost host(engine);
     // The only fitting row is the last one, so every event walks the whole table.
-    const QByteArray line =
-        QStringLiteral("RFC4:\tD%1\tOn\t0\t").arg(rows - 1).toLatin1();
+    const QByteArray line = QStringLiteral("RFC4:\tD%1\tOn\t0\t").arg(rows - 1).toLatin1();
 
     std::vector<double> latencies;
     latencies.reserve(static_cast<std::size_t>(events));
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         TCPThread::DispatchLine(host, line);
         latencies.push_back(millis(input.last - start));
     }
-    std::printf("event to last input, %d-row table: p50 %.4f ms  p99 %.4f ms  max %.4f ms\n",
-                rows, percentile(latencies, 0.5), percentile(latencies, 0.99),
+    std::printf("event to last input, %d-row table: p50 %.4f ms  p99 %.4f ms  max %.4f ms\n", rows,
+                percentile(latencies, 0.5), percentile(latencies, 0.99),
                 percentile(latencies, 1.0));
 
     QTemporaryDir dir;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%d-row event file: save p50 %.1f ms (max %.1f)  load p50 %.1f ms (max %.1f)\n",
-                fileRows, percentile(saves, 0.5), percentile(saves, 1.0),
-                percentile(loads, 0.5), percentile(loads, 1.0));
+                fileRows, percentile(saves, 0.5), percentile(saves, 1.0), percentile(loads, 0.5),
+                percentile(loads, 1.0));
     return 0;
 }

@@ -161,8 +161,7 @@ int runTray(int argc, char** argv, const Options& options) {
         QObject::connect(&form, &TForm1::terminateRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
-        QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app,
-                         &QCoreApplication::quit);
+        QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         app.exec();
         engine.setOsd(nullptr);
     }

@@ -66,8 +66,7 @@ QString escapeFileName(const QString& valueName) {
 } // namespace
 
 AutostartEntries::AutostartEntries()
-    : AutostartEntries(configHome() + QLatin1String("autostart/")) {
-}
+    : AutostartEntries(configHome() + QLatin1String("autostart/")) {}
 
 AutostartEntries::AutostartEntries(QString folder) : m_folder(std::move(folder)) {
     if (!m_folder.endsWith(QLatin1Char('/')))

@@ -63,8 +63,8 @@ public:
 
 private:
     struct Line {
-        QString text;   // for lines that are not key=value
-        QString key;    // empty for other lines
+        QString text; // for lines that are not key=value
+        QString key;  // empty for other lines
         QString value;
         bool isEntry = false;
     };

@@ -82,12 +82,10 @@ QDBusMessage message(const Call& call) {
 } // namespace
 
 SessionControl::SessionControl()
-    : SessionControl(QDBusConnection::sessionBus(), QDBusConnection::systemBus()) {
-}
+    : SessionControl(QDBusConnection::sessionBus(), QDBusConnection::systemBus()) {}
 
 SessionControl::SessionControl(QDBusConnection sessionBus, QDBusConnection systemBus)
-    : m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus)) {
-}
+    : m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus)) {}
 
 bool SessionControl::request(SessionAction action) {
     for (const Call& call : sessionManagerCalls(action)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/input_backend.h"
 #include "base/unique_fd.h"
+#include "platform/input_backend.h"
 
 #include <cstdint>
 #include <memory>

@@ -24,8 +24,7 @@ unsigned xButtonNumber(MouseButton button) {
     return 1;
 }
 
-XTestInput::XTestInput(std::unique_ptr<XDisplay> display) : m_display(std::move(display)) {
-}
+XTestInput::XTestInput(std::unique_ptr<XDisplay> display) : m_display(std::move(display)) {}
 
 unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     if (const auto bound = m_bound.find(keysym); bound != m_bound.end())

@@ -82,8 +82,8 @@ void Server::listenLoop() {
     UniqueFd spare = openSpareFd();
     while (!m_stopping.load()) {
         reapFinished();
-        std::array<pollfd, 2> waits{{{m_listenSocket.get(), POLLIN, 0},
-                                     {m_stopWakeup.fd(), POLLIN, 0}}};
+        std::array<pollfd, 2> waits{
+            {{m_listenSocket.get(), POLLIN, 0}, {m_stopWakeup.fd(), POLLIN, 0}}};
         if (::poll(waits.data(), waits.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -202,8 +202,8 @@ void Server::serve(Connection& connection) {
             }
 
             const short socketEvents = pendingFrom < pendingTo ? (POLLIN | POLLOUT) : POLLIN;
-            std::array<pollfd, 2> waits{{{socket.get(), socketEvents, 0},
-                                         {wakeup.fd(), POLLIN, 0}}};
+            std::array<pollfd, 2> waits{
+                {{socket.get(), socketEvents, 0}, {wakeup.fd(), POLLIN, 0}}};
             if (::poll(waits.data(), waits.size(), -1) < 0) {
                 if (errno == EINTR)
                     continue;

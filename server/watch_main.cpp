@@ -1,8 +1,8 @@
 // norrik-watch: prints every line a norrik server sends, to see what a remote produces.
 
+#include "base/unique_fd.h"
 #include "protocol/codepage.h"
 #include "protocol/wire.h"
-#include "base/unique_fd.h"
 #include "sources/line_reader.h"
 
 #include <netdb.h>

@@ -202,7 +202,7 @@ LaunchParameter decodeLaunchParameter(const QString& parameter) {
     return {parameter.left(at), parameter.mid(at + separator.size())};
 }
 
-const std::array<const char*, 9> kSwitchTargets = {"A", "B", "C", "D", "E",
+const std::array<const char*, 9> kSwitchTargets = {"A", "B", "C", "D",        "E",
                                                    "F", "G", "H", "Wszystkie"};
 const std::array<const char*, 3> kSwitchModes = {"(Ustaw)", "(Skasuj)", "(Zamień)"};
 

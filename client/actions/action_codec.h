@@ -40,10 +40,10 @@ struct MouseCommand {
     Type type = Type::None;
     MouseButton button = MouseButton::Left;
     ButtonAction buttonAction = ButtonAction::Click;
-    int wheel = 0;       // 1/120 notch, positive away from the user
-    int dx = 0, dy = 0;  // Step: pixels; Continuous: change of the per-tick step
-    bool stop = false;   // Continuous: stop the movement
-    int repeat = 1;      // 2 with the " (x2)" marker
+    int wheel = 0;      // 1/120 notch, positive away from the user
+    int dx = 0, dy = 0; // Step: pixels; Continuous: change of the per-tick step
+    bool stop = false;  // Continuous: stop the movement
+    int repeat = 1;     // 2 with the " (x2)" marker
 };
 
 // The 36 command texts, in the order the wizard offers them.

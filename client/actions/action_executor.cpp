@@ -22,8 +22,8 @@ ActionExecutor::ActionExecutor(InputBackend& input, TConfig& config, SwitchState
     connect(&m_timer1, &QTimer::timeout, this, &ActionExecutor::Timer1Timer);
 }
 
-bool ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter,
-                                   QString& osdText, bool& stopAfterNext) {
+bool ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter, QString& osdText,
+                                   bool& stopAfterNext) {
     stopAfterNext = false;
     switch (actionKindFromText(kind)) {
     case ActionKind::Keyboard:

@@ -26,8 +26,8 @@ public:
 
     static constexpr int kContinuousIntervalMs = 50;
 
-    ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches,
-                   LaunchCall launch, SessionCall session, QObject* parent = nullptr);
+    ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches, LaunchCall launch,
+                   SessionCall session, QObject* parent = nullptr);
 
     // Returns the continue flag: false only after "Zatrzymanie sprawdzenia zdarzeń".
     // `osdText` changes only for "Pokazanie stanu przełączników"; `stopAfterNext` is set

@@ -46,8 +46,7 @@ private:
 
 } // namespace
 
-TLayeredWindow::TLayeredWindow() : TLayeredWindow(dataFolder()) {
-}
+TLayeredWindow::TLayeredWindow() : TLayeredWindow(dataFolder()) {}
 
 TLayeredWindow::TLayeredWindow(const QString& folder) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -60,7 +60,8 @@ bool TCPThread::openConnection() {
         if (!socket)
             continue;
         if (::connect(socket.get(), entry->ai_addr, entry->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS || !waitUnlessStopped(socket.get(), POLLOUT, m_stopWakeup.fd()))
+            if (errno != EINPROGRESS ||
+                !waitUnlessStopped(socket.get(), POLLOUT, m_stopWakeup.fd()))
                 continue;
             int error = 0;
             socklen_t length = sizeof error;
@@ -138,7 +139,8 @@ QByteArray TCPThread::receiveLine() {
             QByteArray incoming(chunk, got);
             const auto lineEnd = incoming.indexOf("\r\n");
             if (room > 0)
-                m_buffer.append(incoming.left(std::min<qsizetype>(room, lineEnd < 0 ? got : lineEnd)));
+                m_buffer.append(
+                    incoming.left(std::min<qsizetype>(room, lineEnd < 0 ? got : lineEnd)));
             if (lineEnd >= 0)
                 m_buffer.append(incoming.mid(lineEnd));
         }

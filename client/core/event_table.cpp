@@ -15,8 +15,8 @@ QString EventTable::header(int column) {
 }
 
 QString EventTable::fileKey(int column) {
-    static const char* const kKeys[] = {"ID", "Przełączniki", "Klawisz",
-                                        "Akcja", "Parametr", "Nazwa"};
+    static const char* const kKeys[] = {"ID",    "Przełączniki", "Klawisz",
+                                        "Akcja", "Parametr",     "Nazwa"};
     return QString::fromUtf8(kKeys[column]);
 }
 
@@ -124,7 +124,8 @@ bool EventTable::SaveEventFile(const QString& path) const {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const QString section = eventSection(i);
         for (int column = 0; column < EventRow::ColumnCount; ++column)
-            file.writeString(section, fileKey(column), m_rows[i].texts[static_cast<std::size_t>(column)]);
+            file.writeString(section, fileKey(column),
+                             m_rows[i].texts[static_cast<std::size_t>(column)]);
     }
     return file.save();
 }
@@ -134,10 +135,10 @@ ConfigSetList FillConfigSetList(const QString& folder, const QString& path) {
     list.entries << QString::fromUtf8(kDefaultSetEntry);
     const QString defaultName = QString::fromUtf8(kDefaultEventFile);
     const QDir dir(folder);
-    const auto names = dir.entryList({QStringLiteral("*.ini")},
-                                     QDir::AllEntries | QDir::Hidden | QDir::System |
-                                         QDir::NoDotAndDotDot,
-                                     QDir::Name | QDir::IgnoreCase);
+    const auto names =
+        dir.entryList({QStringLiteral("*.ini")},
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         if (name != defaultName)
             list.entries << name;

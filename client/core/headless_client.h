@@ -32,8 +32,8 @@ public:
     void ClearUnattended() override { m_unattended.store(false); }
     bool WizardOpen() const override { return false; }
     void FillWizard(const QString&, const QString&) override {}
-    void MatchEvent(const QString& device, const QString& button, int level,
-                    const QString& value5, const QString& value6) override;
+    void MatchEvent(const QString& device, const QString& button, int level, const QString& value5,
+                    const QString& value6) override;
     void ShowText(const QString& text) override;
 
 private:

@@ -190,9 +190,12 @@ void TForm1::buildControls() {
             [this] { ListView1Change(); });
     connect(m_listView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ListView1Change(); });
-    connect(&m_engine.table(), &QAbstractItemModel::modelReset, this, [this] { ListView1Change(); });
-    connect(&m_engine.table(), &QAbstractItemModel::rowsRemoved, this, [this] { ListView1Change(); });
-    connect(&m_engine.table(), &QAbstractItemModel::rowsInserted, this, [this] { ListView1Change(); });
+    connect(&m_engine.table(), &QAbstractItemModel::modelReset, this,
+            [this] { ListView1Change(); });
+    connect(&m_engine.table(), &QAbstractItemModel::rowsRemoved, this,
+            [this] { ListView1Change(); });
+    connect(&m_engine.table(), &QAbstractItemModel::rowsInserted, this,
+            [this] { ListView1Change(); });
     connect(&m_engine.table(), &QAbstractItemModel::rowsMoved, this, [this] { ListView1Change(); });
 
     const auto makeButton = [this](int number, const QString& caption) {

@@ -55,8 +55,8 @@ public:
     void SetUnattended(bool value) { m_unattended.store(value); }
     bool WizardOpen() const override { return m_capture != nullptr; }
     void FillWizard(const QString& device, const QString& button) override;
-    void MatchEvent(const QString& device, const QString& button, int level,
-                    const QString& value5, const QString& value6) override;
+    void MatchEvent(const QString& device, const QString& button, int level, const QString& value5,
+                    const QString& value6) override;
 
     // While a new event is being defined, events go to it instead of the table.
     void SetEventCapture(EventCapture* capture) { m_capture = capture; }

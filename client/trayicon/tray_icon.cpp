@@ -26,8 +26,7 @@ QString cut(const QString& text, int length) {
 
 } // namespace
 
-TTrayIcon::TTrayIcon(QObject* owner) : TTrayIcon(std::make_unique<SystemTrayShell>(), owner) {
-}
+TTrayIcon::TTrayIcon(QObject* owner) : TTrayIcon(std::make_unique<SystemTrayShell>(), owner) {}
 
 TTrayIcon::TTrayIcon(std::unique_ptr<TrayShell> shell, QObject* owner)
     : QObject(owner), m_shell(std::move(shell)), m_icon(defaultApplicationIcon()) {

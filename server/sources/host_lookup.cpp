@@ -74,8 +74,7 @@ struct HostLookup::Helper {
 };
 
 HostLookup::HostLookup(std::string host, std::uint16_t port)
-    : m_host(std::move(host)), m_port(port) {
-}
+    : m_host(std::move(host)), m_port(port) {}
 
 HostLookup::~HostLookup() {
     if (!m_helper)

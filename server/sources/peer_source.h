@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/event_source.h"
 #include "base/unique_fd.h"
 #include "base/wakeup.h"
+#include "server/event_source.h"
 
 #include <chrono>
 #include <string_view>

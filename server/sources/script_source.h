@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/event_source.h"
 #include "base/wakeup.h"
+#include "server/event_source.h"
 
 #include <string>
 #include <thread>

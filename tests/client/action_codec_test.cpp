@@ -15,15 +15,15 @@ TEST(KeySequence, ReadsTokensUntilTheFirstBadOne) {
         std::vector<KeyToken> tokens;
     } cases[] = {
         {"[+11][+43][-43][-11]", {{0x11, true}, {0x43, true}, {0x43, false}, {0x11, false}}},
-        {"[41]", {{0x41, true}}},                        // no sign: a press
-        {"[*41]", {}},                                   // another character stays and spoils the code
+        {"[41]", {{0x41, true}}}, // no sign: a press
+        {"[*41]", {}},            // another character stays and spoils the code
         {"x[+0D]yy [-0d]z", {{0x0D, true}, {0x0D, false}}}, // text between tokens is skipped
-        {"[+10][+00][-10]", {{0x10, true}}},             // 0 ends the replay
-        {"[+10][+G1][-10]", {{0x10, true}}},             // not hexadecimal ends it too
-        {"[+10][+][-10]", {{0x10, true}}},               // so does an empty code
-        {"[+141]", {{0x41, true}}},                      // low 8 bits of a wider code
-        {"[+0000000041]", {{0x41, true}}},               // leading zeros still fit 32 bits
-        {"[+100000041]", {}},                            // more than 32 bits counts as 0
+        {"[+10][+00][-10]", {{0x10, true}}},                // 0 ends the replay
+        {"[+10][+G1][-10]", {{0x10, true}}},                // not hexadecimal ends it too
+        {"[+10][+][-10]", {{0x10, true}}},                  // so does an empty code
+        {"[+141]", {{0x41, true}}},                         // low 8 bits of a wider code
+        {"[+0000000041]", {{0x41, true}}},                  // leading zeros still fit 32 bits
+        {"[+100000041]", {}},                               // more than 32 bits counts as 0
         {"[+10][", {{0x10, true}}},
         {"[+10][+", {{0x10, true}}},
         {"[+10][+41", {{0x10, true}}},

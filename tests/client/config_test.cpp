@@ -50,7 +50,8 @@ TEST_F(Settings, WritesEveryKeyInOrderInWindows1250OwnerOnly) {
     ASSERT_TRUE(config.SaveSettings(path()));
     QByteArray expected = "[Konfiguracja]\r\n"
                           "Podpowiedzi=0\r\n"
-                          "Po\xB3\xB9" "czenie=1\r\n"
+                          "Po\xB3\xB9"
+                          "czenie=1\r\n"
                           "Wy\x9Cwietlanie=1\r\n"
                           "Port=10000\r\n"
                           "Adres=192.168.1.5\r\n"
@@ -58,8 +59,8 @@ TEST_F(Settings, WritesEveryKeyInOrderInWindows1250OwnerOnly) {
                           "Ustawiony_A=Noc\r\n"
                           "Skasowany_A=Dzie\xF1\r\n";
     for (char letter = 'B'; letter <= 'H'; ++letter)
-        expected += QByteArray("Ustawiony_") + letter + "=" + letter + "\r\nSkasowany_" + letter +
-                    "=\r\n";
+        expected +=
+            QByteArray("Ustawiony_") + letter + "=" + letter + "\r\nSkasowany_" + letter + "=\r\n";
     EXPECT_EQ(readBytes(path()), expected);
     struct stat info {};
     ::stat(QFile::encodeName(path()).constData(), &info);

@@ -122,7 +122,7 @@ TEST(ConnectionThread, DeliversEventLinesToMatchingOrToTheOpenWizard) {
     host.matched.clear();
     server.send({"recvplc", "A1", "Off", "", "", "", ""}); // no number: level -1
     ASSERT_TRUE(waitUntil([&] { return host.matched.size() == 1; }));
-    server.send({"other", "x", "y", "1", "", "", ""});      // ERR5: dropped
+    server.send({"other", "x", "y", "1", "", "", ""}); // ERR5: dropped
     server.send({"recvrf", "Pilot", "Głośniej", "2", "", "", ""});
     ASSERT_TRUE(waitUntil([&] { return host.matched.size() == 2; }));
     EXPECT_EQ(host.matched[0], (Matched{"A1", "Off", -1}));
@@ -203,10 +203,12 @@ TEST(ConnectionThread, PasswordBlockIsWindows1250CutTo63Bytes) {
 TEST(ConnectionThread, ReadsWhatAFaultyServerSendsSafely) {
     const std::string overlong(100000, 'z');
     ScriptedPeer peer("X10 Server v2.0 - greeting\r\n"
-                      "RFC4:\tX10\tOn\t0\t\r\n"        // X10 not at the start: dispatched
-                      "RFC4:\t" + overlong + "\tOn\t1\t\r\n" // cut, not kept whole
+                      "RFC4:\tX10\tOn\t0\t\r\n" // X10 not at the start: dispatched
+                      "RFC4:\t" +
+                      overlong +
+                      "\tOn\t1\t\r\n" // cut, not kept whole
                       "RFC4:\tA1\tOff\t3\t\r\n"
-                      "RFC4:\tA2\tOn\t4");             // cut short by the close
+                      "RFC4:\tA2\tOn\t4"); // cut short by the close
     RecordingHost host;
     TCPThread thread(host, "127.0.0.1", peer.port(), "");
     ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));

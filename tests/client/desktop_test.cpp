@@ -4,27 +4,27 @@
 // clang-format on
 
 #include "client/actions/layered_window.h"
-#include "client/trayicon/tray_icon.h"
 #include "client/core/config.h"
 #include "client/core/event_table.h"
+#include "client/trayicon/tray_icon.h"
 #include "support/norrik_server.h"
 #include "support/private_desktop.h"
-#include "support/scoped_env.h"
 #include "support/qt_wait.h"
+#include "support/scoped_env.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace telvorin {
 namespace {

@@ -10,6 +10,7 @@
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
 
+#include "support/live_server.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
-#include "support/live_server.h"
 
 #include <QTest>
 #include <QTimer>

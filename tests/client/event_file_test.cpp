@@ -18,8 +18,10 @@ using test::writeBytes;
 
 QByteArray section(int index, const char* id, const char* name = "Nazwa=x\r\n") {
     return QByteArray("[Zdarzenie ") + QByteArray::number(index) + "]\r\nID=" + id +
-           "\r\nPrze\xB3\xB9" "czniki=\r\nKlawisz=On\r\nAkcja=Symulacja myszy\r\n"
-           "Parametr=Ruch mysz\xB9: N\r\n" + name;
+           "\r\nPrze\xB3\xB9"
+           "czniki=\r\nKlawisz=On\r\nAkcja=Symulacja myszy\r\n"
+           "Parametr=Ruch mysz\xB9: N\r\n" +
+           name;
 }
 
 EventRow row(const char* id, const char* name = "") {
@@ -41,9 +43,11 @@ TEST_F(EventFiles, SavesEachRowAsASectionOfSixKeysInWindows1250) {
     m_table.append(row("A2"));
     ASSERT_TRUE(m_table.SaveEventFile(path()));
     const QByteArray expected =
-        "[Zdarzenie 0]\r\nID=A1\r\nPrze\xB3\xB9" "czniki=Ac\r\nKlawisz=On\r\n"
+        "[Zdarzenie 0]\r\nID=A1\r\nPrze\xB3\xB9"
+        "czniki=Ac\r\nKlawisz=On\r\n"
         "Akcja=Symulacja klawiatury\r\nParametr=[+0D][-0D]\r\nNazwa=G\xB3o\x9Cniej\r\n"
-        "[Zdarzenie 1]\r\nID=A2\r\nPrze\xB3\xB9" "czniki=Ac\r\nKlawisz=On\r\n"
+        "[Zdarzenie 1]\r\nID=A2\r\nPrze\xB3\xB9"
+        "czniki=Ac\r\nKlawisz=On\r\n"
         "Akcja=Symulacja klawiatury\r\nParametr=[+0D][-0D]\r\nNazwa=\r\n";
     EXPECT_EQ(readBytes(path()), expected);
 
@@ -94,7 +98,8 @@ TEST_F(EventFiles, LoadingRules) {
         {"missing Nazwa empties the table", section(0, "A") + section(1, "B", ""), 0},
         {"empty Nazwa loads", section(0, "A", "Nazwa=\r\n"), 1},
         {"a value of '=' empties the table", section(0, "A", "Nazwa==\r\n"), 0},
-        {"LF alone and other keys are fine", QByteArray(section(0, "A") + "Extra=1\r\n").replace("\r\n", "\n"), 1},
+        {"LF alone and other keys are fine",
+         QByteArray(section(0, "A") + "Extra=1\r\n").replace("\r\n", "\n"), 1},
         {"no Zdarzenie 0", section(1, "A"), 0},
     };
     for (const auto& c : cases) {
@@ -126,8 +131,8 @@ TEST_F(EventFiles, SetListOffersTheOtherEventFiles) {
         writeBytes(folder + QString::fromUtf8(name), section(0, "A"));
     const auto list = FillConfigSetList(folder, folder + "KINO.ini");
     EXPECT_EQ(list.entries, QStringList({QString::fromUtf8("(konfiguracja domyślna)"),
-                                         QString::fromUtf8("domyślna konfiguracja.ini"),
-                                         "Kino.ini", "muzyka.INI"}));
+                                         QString::fromUtf8("domyślna konfiguracja.ini"), "Kino.ini",
+                                         "muzyka.INI"}));
     EXPECT_EQ(list.selected, 2);
     EXPECT_EQ(FillConfigSetList(folder, "/elsewhere/Kino.ini").selected, 0);
     EXPECT_EQ(FillConfigSetList(folder, "").selected, 0);

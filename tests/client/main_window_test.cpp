@@ -29,7 +29,8 @@ const QString kDisconnectedText = QString::fromUtf8("Kliknij, aby dostosować us
 // The main window over a recording notification area, in a data folder of its own.
 class MainWindow : public testing::Test {
 protected:
-    MainWindow() : m_home(), m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
+    MainWindow()
+        : m_home(), m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
 
     QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
 
@@ -47,8 +48,8 @@ protected:
         auto shell = std::make_unique<RecordingTrayShell>();
         m_shell = shell.get();
         m_calls = shell->calls();
-        m_form = std::make_unique<TForm1>(
-            m_engine, std::make_unique<TTrayIcon>(std::move(shell)), arguments);
+        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
+                                          arguments);
     }
 
     // Balloons shown so far, by their text.
@@ -191,8 +192,8 @@ TEST_F(MainWindow, AboutBoxAndPanelFollowDane1) {
     dane.close();
     create();
     EXPECT_EQ(m_form->PanelColour(), QColor(255, 0, 0));
-    EXPECT_TRUE(m_form->AboutText().endsWith(
-        QString::fromUtf8("\n\nSklep RTV Łódź\ntel. 42 000 00 00")));
+    EXPECT_TRUE(
+        m_form->AboutText().endsWith(QString::fromUtf8("\n\nSklep RTV Łódź\ntel. 42 000 00 00")));
 }
 
 TEST_F(MainWindow, SavesTheTableAndSettingsWhenItGoes) {

@@ -84,10 +84,8 @@ TEST_F(Matching, EveryFittingRowRunsTopFirstAndTheLastNameWins) {
 }
 
 TEST_F(Matching, ASwitchChangedByOneRowAppliesToTheRowsBelow) {
-    rows({"A1|A|On|Symulacja klawiatury|[+31][-31]|",
-          "A1|a|On|Zmiana przełącznika|A (Zamień)|",
-          "A1|A|On|Symulacja klawiatury|[+32][-32]|",
-          "A1|a|On|Symulacja klawiatury|[+33][-33]|",
+    rows({"A1|A|On|Symulacja klawiatury|[+31][-31]|", "A1|a|On|Zmiana przełącznika|A (Zamień)|",
+          "A1|A|On|Symulacja klawiatury|[+32][-32]|", "A1|a|On|Symulacja klawiatury|[+33][-33]|",
           "A1|aA|On|Symulacja klawiatury|[+34][-34]|"});
     m_engine.MatchEvent("A1", "On", 0);
     EXPECT_EQ(trace(), "key down 0x32\nkey up 0x32\n");
@@ -106,8 +104,8 @@ TEST_F(Matching, StopFunctions) {
     for (const auto& c : cases) {
         m_engine.table().clear();
         m_input.clear();
-        rows({"A1||On|Symulacja klawiatury|[+31]|", c.stopRow,
-              "A1||On|Symulacja klawiatury|[+33]|", "A1||On|Symulacja klawiatury|[+34]|"});
+        rows({"A1||On|Symulacja klawiatury|[+31]|", c.stopRow, "A1||On|Symulacja klawiatury|[+33]|",
+              "A1||On|Symulacja klawiatury|[+34]|"});
         m_engine.MatchEvent("A1", "On", 0);
         EXPECT_EQ(trace(), c.trace) << c.stopRow;
     }
@@ -161,8 +159,7 @@ TEST_F(Matching, KeyboardShortcutsAndSessionFunctions) {
         m_engine.table().clear();
         m_input.clear();
         m_calls.clear();
-        m_engine.table().append(
-            {{"A1", "", "On", u8("Użycie funkcji"), u8(c.function), ""}});
+        m_engine.table().append({{"A1", "", "On", u8("Użycie funkcji"), u8(c.function), ""}});
         m_engine.MatchEvent("A1", "On", 0);
         EXPECT_EQ(trace(), c.trace) << c.function;
         EXPECT_EQ(m_calls.size(), c.call ? 1u : 0u) << c.function;

@@ -33,15 +33,10 @@ TEST(Switches, ConditionMatching) {
         std::uint16_t state;
         bool holds;
     } cases[] = {
-        {"", 0xFF00, true},
-        {"A", 0xFF00, false},
-        {"A", 0xFE01, true},
-        {"a", 0xFF00, true},
-        {"aA", 0xFE01, false}, // both cases never match
-        {"aA", 0xFF00, false},
-        {"Ax", 0xFE01, true},  // other characters are ignored
-        {"HcA", 0x7E81, true},
-        {"cHA", 0x7E81, true}, // order does not matter
+        {"", 0xFF00, true},     {"A", 0xFF00, false},  {"A", 0xFE01, true},
+        {"a", 0xFF00, true},    {"aA", 0xFE01, false}, // both cases never match
+        {"aA", 0xFF00, false},  {"Ax", 0xFE01, true},  // other characters are ignored
+        {"HcA", 0x7E81, true},  {"cHA", 0x7E81, true}, // order does not matter
         {"HCA", 0x7E81, false},
     };
     for (const auto& c : cases)

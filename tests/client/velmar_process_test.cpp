@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 namespace telvorin {
 namespace {
@@ -29,8 +29,8 @@ protected:
         ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
         m_port = test::freePort();
         m_norrik = std::make_unique<Process>(
-            "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password",
-                                               "K4m", "-source", "script:" + m_fifo});
+            "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password", "K4m",
+                                               "-source", "script:" + m_fifo});
         m_writer = test::openFifoWriter(m_fifo, *m_norrik);
         ASSERT_GE(m_writer, 0);
 
@@ -117,9 +117,9 @@ TEST_F(HeadlessVelmar, TypesIntoARealXServer) {
     qputenv("DISPLAY", QByteArray::fromStdString(x.name()));
     startVelmar({"--input", "xtest"});
     pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
-    EXPECT_EQ(receiver.take(4), (std::vector<std::string>{"press Control_L", "press c +ctrl",
-                                                          "release c +ctrl",
-                                                          "release Control_L +ctrl"}));
+    EXPECT_EQ(receiver.take(4),
+              (std::vector<std::string>{"press Control_L", "press c +ctrl", "release c +ctrl",
+                                        "release Control_L +ctrl"}));
 }
 
 TEST_F(HeadlessVelmar, RetriesUntilTheServerIsBack) {

@@ -4,8 +4,8 @@
 #include "protocol/wire.h"
 #include "support/process.h"
 #include "support/qt_print.h"
-#include "support/tcp_client.h"
 #include "support/scoped_env.h"
+#include "support/tcp_client.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -25,12 +25,12 @@ TEST(CodePage, WhatTheCodePageCannotHoldBecomesQuestionMarks) {
         const char* utf8;
         const char* cp1250;
     } cases[] = {
-        {"日本", "??"},           // outside the code page
-        {"a😀b", "a?b"},          // four-byte sequence
-        {"x\xC3", "x?"},          // cut short
-        {"\xFF\xFE", "??"},       // not UTF-8 at all
-        {"\xC0\xAF", "?"},        // overlong form of '/'
-        {"\xE2\x82", "?"},        // truncated euro sign
+        {"日本", "??"},     // outside the code page
+        {"a😀b", "a?b"},     // four-byte sequence
+        {"x\xC3", "x?"},    // cut short
+        {"\xFF\xFE", "??"}, // not UTF-8 at all
+        {"\xC0\xAF", "?"},  // overlong form of '/'
+        {"\xE2\x82", "?"},  // truncated euro sign
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8ToCp1250(c.utf8), c.cp1250) << c.utf8;

@@ -16,8 +16,8 @@ TEST(PasswordBlock, HoldsPasswordThenZerosWithTheLastByteAlwaysZero) {
         const auto block = makePasswordBlock(c.password);
         EXPECT_EQ(std::string(block.data(), c.kept), c.password.substr(0, c.kept));
         for (std::size_t i = c.kept; i < block.size(); ++i)
-            EXPECT_EQ(block[i], '\0') << "byte " << i << " of a " << c.password.size()
-                                      << "-byte password";
+            EXPECT_EQ(block[i], '\0')
+                << "byte " << i << " of a " << c.password.size() << "-byte password";
     }
 }
 

@@ -79,8 +79,7 @@ struct PasswordCase {
     bool accepted;
 };
 
-class PasswordCheck : public ServerConnections,
-                      public testing::WithParamInterface<PasswordCase> {};
+class PasswordCheck : public ServerConnections, public testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(PasswordCheck, AcceptsOnlyTheExactPassword) {
     const auto& c = GetParam();

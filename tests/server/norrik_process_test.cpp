@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,7 +155,7 @@ TEST_F(NorrikProcess, TakenPortLeavesItRunningWithoutListening) {
 TEST(NorrikLimits, RunningOutOfDescriptorsRefusesConnectionsButKeepsServing) {
     const auto port = test::freePort();
     Process norrik("/usr/bin/prlimit", {"--nofile=48:48", test::binaryPath("norrik"), "-port",
-                               std::to_string(port), "-source", "demo"});
+                                        std::to_string(port), "-source", "demo"});
     std::vector<std::unique_ptr<TcpClient>> idle;
     for (int attempt = 0; attempt < 500 && idle.empty(); ++attempt) {
         auto client = std::make_unique<TcpClient>(port);
@@ -219,8 +219,7 @@ TEST_F(NorrikProcess, WatchPrintsLinesAndReportsARefusedPassword) {
 TEST_F(NorrikProcess, WatchHidesItsPasswordAndKnowsAServerThatStops) {
     start({"-password", "sekret"});
     ASSERT_TRUE(connect("sekret"));
-    Process watch("norrik-watch", {"127.0.0.1", std::to_string(port()), "sekret", "-n", "5"},
-                  true);
+    Process watch("norrik-watch", {"127.0.0.1", std::to_string(port()), "sekret", "-n", "5"}, true);
     ASSERT_EQ(watch.readLine(), "X10 Server v2.0 - Telvorin X10 event server 1.0");
     std::ifstream cmdline("/proc/" + std::to_string(watch.pid()) + "/cmdline");
     std::stringstream text;

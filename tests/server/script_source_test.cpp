@@ -68,7 +68,8 @@ TEST(ScriptLine, SplitsIntoSevenParametersActionFirst) {
 TEST(ScriptSourceFile, DeliversEveryEventInOrderAndSkipsOverlongLines) {
     TempDir dir;
     const auto path = dir.file("events.txt");
-    std::ofstream(path) << "recvrf\tA1\tOn\t0\n\n" << std::string(10000, 'z') << "\n"
+    std::ofstream(path) << "recvrf\tA1\tOn\t0\n\n"
+                        << std::string(10000, 'z') << "\n"
                         << "recvplc\tB2\tOff\nrecvrf\tlast\tline";
     RecordingSink sink;
     ScriptSource source(path);

@@ -16,9 +16,17 @@ PrivateXServer::PrivateXServer(int width, int height) {
         return;
     // Xvfb picks a free display itself and tells its number, so tests running side by
     // side never race for one.
-    std::vector<std::string> command{xvfb.toStdString(), "-displayfd", "1", "-screen", "0",
+    std::vector<std::string> command{xvfb.toStdString(),
+                                     "-displayfd",
+                                     "1",
+                                     "-screen",
+                                     "0",
                                      std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp", "-noreset", "+extension", "XTEST"};
+                                     "-nolisten",
+                                     "tcp",
+                                     "-noreset",
+                                     "+extension",
+                                     "XTEST"};
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (!setpriv.isEmpty())
         command.insert(command.begin(), {setpriv.toStdString(), "--pdeathsig", "KILL", "--"});

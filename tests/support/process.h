@@ -27,7 +27,8 @@ public:
     // Everything it wrote to standard output, once it has ended.
     std::string output();
     // The next line it writes to standard output (without the newline), as it comes.
-    std::optional<std::string> readLine(std::chrono::milliseconds patience = std::chrono::seconds(10));
+    std::optional<std::string>
+    readLine(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 private:
     pid_t m_pid = -1;

@@ -51,12 +51,11 @@ XReceiver::XReceiver(const std::string& display) {
     do
         XNextEvent(m_display, &event);
     while (event.type != MapNotify);
-    m_grabbed =
-        XGrabKeyboard(m_display, m_window, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-            GrabSuccess &&
-        XGrabPointer(m_display, m_window, False,
-                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    m_grabbed = XGrabKeyboard(m_display, m_window, False, GrabModeAsync, GrabModeAsync,
+                              CurrentTime) == GrabSuccess &&
+                XGrabPointer(m_display, m_window, False,
+                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                             GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
     XWarpPointer(m_display, None, root, 0, 0, 0, 0, 100, 100);
     XSync(m_display, False);
     drain();
