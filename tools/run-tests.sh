@@ -7,7 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 "$top/tools/build.sh"
 build=${TELVORIN_BUILD_DIR:-$top/build}
-"$top/tools/check-package.sh"
+# TELVORIN_PACKAGE_CHECK=0 skips the package check (it installs system-wide, so
+# parallel runs on one machine must not all do it).
+[ "${TELVORIN_PACKAGE_CHECK:-1}" = 0 ] || "$top/tools/check-package.sh"
 
 runtime=$(mktemp -d /tmp/telvorin-tests-XXXXXX)
 pids=()
