@@ -3,6 +3,7 @@
 #include "base/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,13 +31,21 @@ std::optional<unsigned> eventNumber(const std::string& name) {
     return number;
 }
 
+// Whether two paths lead to one file (std::filesystem::equivalent refuses device nodes).
+bool sameFile(const fs::path& a, const fs::path& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // The first link in `links` (sorted) that leads to `node`.
 std::optional<fs::path> linkTo(const fs::path& node, const fs::path& links) {
     std::error_code error;
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(links, error)) {
         std::error_code ignored;
-        if (entry.is_symlink(ignored) && fs::equivalent(entry.path(), node, ignored))
+        if (entry.is_symlink(ignored) && sameFile(entry.path(), node))
             found.push_back(entry.path());
     }
     if (found.empty())
@@ -87,20 +96,21 @@ int listInputDevices(const fs::path& folder, std::FILE* out, const InputDevicePr
                      keysText(facts->keys));
     }
 
-    if (nodes.empty()) {
-        std::fprintf(out, "No input devices in %s.\n", folder.c_str());
-    } else if (forbidden > 0) {
-        if (listed == 0)
+    if (forbidden > 0) {
+        if (listed > 0)
+            std::fprintf(out, "%d more input device%s in %s cannot be read: permission denied.\n",
+                         forbidden, forbidden == 1 ? "" : "s", folder.c_str());
+        else if (forbidden == 1)
+            std::fprintf(out, "The input device in %s cannot be read: permission denied.\n",
+                         folder.c_str());
+        else
             std::fprintf(out,
                          "None of the %d input devices in %s can be read: permission denied.\n",
                          forbidden, folder.c_str());
-        else
-            std::fprintf(out, "%d more input device%s in %s cannot be read: permission denied.\n",
-                         forbidden, forbidden == 1 ? "" : "s", folder.c_str());
         std::fprintf(out, "Join the input group (sudo adduser $USER input, then log in again), or\n"
                           "let a udev rule give you the remote alone: see man norrik.\n");
     } else if (listed == 0) {
-        std::fprintf(out, "No readable input devices in %s.\n", folder.c_str());
+        std::fprintf(out, "No input devices in %s.\n", folder.c_str());
     }
     return listed > 0 ? 0 : 1;
 }
