@@ -13,8 +13,6 @@
 namespace telvorin {
 namespace {
 
-const char* kFindThem = "norrik -list-devices shows the input devices";
-
 std::string grabProblem(int error) {
     switch (error) {
     case EBUSY:
@@ -54,10 +52,10 @@ UniqueFd EvdevSource::openPeer() {
     struct stat info {};
     if (::fstat(device.get(), &info) != 0)
         return {};
-    // Either would be read to its end again at every try.
+    // A folder cannot be read, and a file would be read from its start at every try.
     if (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)) {
         report(m_path + " is " + (S_ISDIR(info.st_mode) ? "a folder" : "a regular file") +
-               ", not an input device (" + kFindThem + ")");
+               ", not an input device (norrik -list-devices shows them)");
         return {};
     }
 
