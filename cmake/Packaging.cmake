@@ -13,8 +13,9 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "button's name shown large on screen for a second."
     ""
     "The package holds the event server norrik (X10 through mochad or a CM11A,"
-    "infrared remotes through lircd), the tray client velmar, the server"
-    "configurator dastrel and norrik-watch, which shows what a remote sends.")
+    "infrared remotes through lircd, and any remote the kernel knows as an input"
+    "device), the tray client velmar, the server configurator dastrel and"
+    "norrik-watch, which shows what a remote sends.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

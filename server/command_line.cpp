@@ -39,6 +39,8 @@ NorrikOptions parseNorrikCommandLine(std::span<const char* const> args) {
             options.secretArguments.push_back(static_cast<int>(i));
         } else if (arg == "-source" && hasValue) {
             options.sources.emplace_back(args[++i]);
+        } else if (arg == "-list-devices") {
+            options.listDevices = true;
         } else if (arg == "--help") {
             options.help = true;
         } else if (arg == "--version") {

@@ -11,6 +11,7 @@ struct NorrikOptions {
     std::uint16_t port = 10002;
     std::string password; // Windows-1250, at most 1023 bytes
     std::vector<std::string> sources;
+    bool listDevices = false;
     bool help = false;
     bool version = false;
     // Arguments that hold a password, to be wiped from the process's memory.
@@ -18,8 +19,8 @@ struct NorrikOptions {
 };
 
 // norrik's command line: "-port N", "-password P" (each takes the next argument), and our
-// "-source SPEC", "--help", "--version". Options are case-sensitive, the last of each wins,
-// and anything else is skipped.
+// "-source SPEC", "-list-devices", "--help", "--version". Options are case-sensitive, the last of
+// each wins, and anything else is skipped.
 NorrikOptions parseNorrikCommandLine(std::span<const char* const> args);
 
 // The port value as the original server read it: leading blanks and a sign, digits up to

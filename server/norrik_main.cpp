@@ -6,6 +6,7 @@
 #include "event_source.h"
 #include "notify.h"
 #include "server.h"
+#include "sources/input_device_list.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: norrik [-port N] [-password P] [-source SPEC]...\n"
+    "       norrik -list-devices\n"
     "Serves the events of X10 remotes over TCP to every Telvorin client that knows the\n"
     "password.\n"
     "\n"
@@ -35,11 +38,17 @@ constexpr const char* kUsage =
     "                    lirc[:SOCKET] infrared remotes through lircd\n"
     "                                  (default /var/run/lirc/lircd)\n"
     "                    cm11a:DEVICE  X10 from a CM11A on a serial port (cm11a:/dev/ttyS0)\n"
+    "                    evdev:PATH    a remote the kernel knows as an input device, taken\n"
+    "                                  from the desktop while norrik reads it\n"
+    "                                  (evdev:/dev/input/by-id/...-event-kbd)\n"
     "                    script:PATH   lines of TAB-separated parameters, action text first,\n"
     "                                  from a file or FIFO (script:- reads standard input)\n"
     "                    demo          a fixed series of remote presses, one every 2 s\n"
-    "                  Without -source: mochad and lirc at their defaults. A mochad, lircd\n"
-    "                  or serial port that is missing or goes away is tried again every 3 s.\n"
+    "                  Without -source: mochad and lirc at their defaults. A mochad, lircd,\n"
+    "                  serial port or input device that is missing or goes away is tried\n"
+    "                  again every 3 s.\n"
+    "  -list-devices   list the input devices norrik can read, for evdev:PATH; reading\n"
+    "                  them needs the input group or a udev rule (see man norrik)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -70,6 +79,11 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::puts("norrik (Telvorin) " TELVORIN_VERSION);
         return 0;
+    }
+    if (options.listDevices) {
+        // Tests, and containers that mount the devices elsewhere, name another folder.
+        const char* folder = std::getenv("NORRIK_INPUT_DIR");
+        return listInputDevices(folder && *folder ? folder : kInputDeviceFolder, stdout);
     }
 
     // The autostart entry names no source: listen to the X10 and infrared daemons that

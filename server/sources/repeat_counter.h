@@ -15,9 +15,16 @@ public:
     static constexpr std::chrono::milliseconds kWindow{500};
 
     unsigned count(std::string_view device, std::string_view key, Clock::time_point at);
+    // For peers that say themselves whether a key is pressed anew or held: a press is 0,
+    // and a held key counts on from its press however slowly the peer repeats it.
+    unsigned pressed(std::string_view device, std::string_view key, Clock::time_point at);
+    unsigned held(std::string_view device, std::string_view key, Clock::time_point at);
     void reset() { m_seen = false; }
 
 private:
+    unsigned next(bool repeated, std::string_view device, std::string_view key,
+                  Clock::time_point at);
+
     bool m_seen = false;
     std::string m_device;
     std::string m_key;

@@ -1,5 +1,6 @@
 #include "cm11a_source.h"
 #include "demo_source.h"
+#include "evdev_source.h"
 #include "lirc_source.h"
 #include "mochad_source.h"
 #include "script_source.h"
@@ -89,6 +90,14 @@ std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string&
         return std::make_unique<Cm11aSource>(std::string(*device));
     if (spec == "cm11a" || spec == "cm11a:") {
         error = "cm11a needs its serial port, as in cm11a:/dev/ttyS0";
+        return nullptr;
+    }
+
+    if (auto path = argumentOf(spec, "evdev"); path && !path->empty())
+        return std::make_unique<EvdevSource>(std::string(*path));
+    if (spec == "evdev" || spec == "evdev:") {
+        error = "evdev needs the input device, as in evdev:/dev/input/by-id/...-event-kbd "
+                "(norrik -list-devices shows them)";
         return nullptr;
     }
 

@@ -1,5 +1,6 @@
 #include "client/editors/event_wizard.h"
 #include "editors_fixture.h"
+#include "support/input_events.h"
 #include "support/norrik_server.h"
 
 #include <QLineEdit>
@@ -20,11 +21,15 @@ using test::whenShown;
 // velmar's window against a real norrik that reads its events from a FIFO.
 class WizardWithNorrik : public test::EditorsFixture {
 protected:
+    // The FIFO's name, and how norrik reads it.
+    virtual const char* fifoName() const { return "events"; }
+    virtual std::string source() const { return "script:" + m_fifo; }
+
     void SetUp() override {
-        m_fifo = m_dir.file("events");
+        m_fifo = m_dir.file(fifoName());
         ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
         m_norrik = std::make_unique<test::NorrikServer>(
-            std::vector<std::string>{"-password", "K4m", "-source", "script:" + m_fifo});
+            std::vector<std::string>{"-password", "K4m", "-source", source()});
         m_writer = test::openFifoWriter(m_fifo, m_norrik->process());
         ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
     }
@@ -35,10 +40,26 @@ protected:
             ::close(m_writer);
     }
 
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::write(m_writer, bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
     void press(const std::string& device, const std::string& button) {
-        const std::string script = "recvrf\t" + device + "\t" + button + "\n";
-        ASSERT_EQ(::write(m_writer, script.data(), script.size()),
-                  static_cast<ssize_t>(script.size()));
+        write("recvrf\t" + device + "\t" + button + "\n");
+    }
+
+    // velmar connected to norrik, with its settings saved.
+    void connectVelmar() {
+        QDir().mkpath(data());
+        TConfig config;
+        config.Address = "127.0.0.1";
+        config.Port = m_norrik->port();
+        config.Password = "K4m";
+        config.AutoConnect = false;
+        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+        create();
+        ASSERT_TRUE(m_norrik->connect("K4m")) << "norrik listens";
+        connectNow();
     }
 
     test::TempDir m_dir;
@@ -48,16 +69,7 @@ protected:
 };
 
 TEST_F(WizardWithNorrik, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {
-    QDir().mkpath(data());
-    TConfig config;
-    config.Address = "127.0.0.1";
-    config.Port = m_norrik->port();
-    config.Password = "K4m";
-    config.AutoConnect = false;
-    ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
-    create();
-    ASSERT_TRUE(m_norrik->connect("K4m")) << "norrik listens";
-    connectNow();
+    connectVelmar();
 
     whenShown<TForm2>([&](TForm2& wizard) {
         auto* device = control<QLineEdit>(&wizard, "Edit1");
@@ -84,6 +96,39 @@ TEST_F(WizardWithNorrik, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {
     ASSERT_EQ(m_engine.table().size(), 1);
     EXPECT_EQ(m_engine.table().row(0).id(), "P9");
     EXPECT_EQ(m_engine.table().row(0).button(), "Off");
+}
+
+// A remote the kernel knows as an input device; the FIFO plays the device, named as
+// udev names one, and norrik calls the device by that name when the kernel gives none.
+class WizardWithInputDevice : public WizardWithNorrik {
+protected:
+    const char* fifoName() const override { return "usb-Vorsk_Pilot-event-kbd"; }
+    std::string source() const override { return "evdev:" + m_fifo; }
+};
+
+TEST_F(WizardWithInputDevice, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {
+    connectVelmar();
+    whenShown<TForm2>([&](TForm2& wizard) {
+        auto* device = control<QLineEdit>(&wizard, "Edit1");
+        auto* button = control<QLineEdit>(&wizard, "Edit2");
+        bool arrived = false;
+        for (int second = 1; second <= 50 && !arrived; ++second) {
+            write(test::InputEvents()
+                      .at(second * 1000)
+                      .press(KEY_VOLUMEUP, 0xc00e9)
+                      .release(KEY_VOLUMEUP)
+                      .bytes());
+            arrived = waitUntil([&] { return device->text() == fifoName(); }, 200ms);
+        }
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(button->text(), "VOLUMEUP");
+        for (int page = 0; page < 3; ++page)
+            click(control<QPushButton>(&wizard, "Button1"));
+    });
+    click(m_form->ToolButton(1));
+    ASSERT_EQ(m_engine.table().size(), 1);
+    EXPECT_EQ(m_engine.table().row(0).id(), "usb-Vorsk_Pilot-event-kbd");
+    EXPECT_EQ(m_engine.table().row(0).button(), "VOLUMEUP");
 }
 
 } // namespace

@@ -29,6 +29,9 @@ TEST(SourceFactoryForms, RealSourcesAndTheirAddresses) {
         {"cm11a", false},
         {"cm11a:", false},
         {"CM11A:/dev/ttyS0", false},
+        {"evdev:/dev/input/by-id/usb-flirc.tv_flirc-if01-event-kbd", true},
+        {"evdev", false},
+        {"evdev:", false},
     };
     for (const auto& [spec, known] : cases) {
         std::string error;

@@ -24,10 +24,11 @@ private:
     std::filesystem::path m_path;
 };
 
-// A norrik process on a port of its own (`args` without "-port"), and clients of it.
+// A norrik process on a port of its own (`args` without "-port"), and clients of it; its
+// standard error goes to `errorFile` when one is named.
 class NorrikServer {
 public:
-    explicit NorrikServer(std::vector<std::string> args = {});
+    explicit NorrikServer(std::vector<std::string> args = {}, const std::string& errorFile = {});
 
     std::uint16_t port() const { return m_port; }
     Process& process() { return *m_process; }
