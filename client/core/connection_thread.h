@@ -34,8 +34,8 @@ public:
 class TCPThread : public QThread {
     Q_OBJECT
 public:
-    // Longest line kept; the server never sends more than 1023 bytes, and anything
-    // beyond this is dropped so a faulty server cannot exhaust our memory.
+    // Longest line kept; the server never sends more than 1023 bytes, and a longer line
+    // is dropped whole so a faulty server cannot exhaust our memory.
     static constexpr std::size_t kMaxLine = 4096;
     static constexpr int kRetryMs = 3000;
 
@@ -82,6 +82,7 @@ private:
     Wakeup m_stopWakeup;
     UniqueFd m_socket;
     QByteArray m_buffer;
+    bool m_overlong = false; // the buffer holds the tail of a line being dropped
     bool m_ended = false;
 };
 
