@@ -12,6 +12,8 @@ HeadlessClient::HeadlessClient(ClientEngine& engine, QObject* parent)
     m_reconnect.setSingleShot(true);
     m_reconnect.setInterval(TCPThread::kRetryMs);
     connect(&m_reconnect, &QTimer::timeout, this, &HeadlessClient::connectToServer);
+    connect(&m_engine.executor(), &ActionExecutor::showOsdChanged, this,
+            [this] { m_engine.config().SaveShowOsd(TConfig::settingsPath()); });
 }
 
 HeadlessClient::~HeadlessClient() {
@@ -34,8 +36,6 @@ void HeadlessClient::finish() {
     m_finishing = true;
     m_reconnect.stop();
     m_thread.reset();
-    m_engine.table().SaveEventFile(dataFolder() + QString::fromUtf8(kDefaultEventFile));
-    m_engine.config().SaveSettings(TConfig::settingsPath());
 }
 
 void HeadlessClient::connectToServer() {

@@ -14,7 +14,8 @@ namespace telvorin {
 
 // velmar without windows, for media PCs and scripted use: the default event table and
 // the settings of the data folder, one connection that is retried every 3 s for as long
-// as the program runs, and the OSD text written to standard output.
+// as the program runs, and the OSD text written to standard output. Of its files it only
+// ever writes the one setting that an action changes.
 class HeadlessClient : public QObject, public ConnectionHost, public OsdDisplay {
     Q_OBJECT
 public:
@@ -23,7 +24,8 @@ public:
 
     // Loads the settings and the default event table, and connects.
     void start();
-    // Stops the connection and saves the table and the settings.
+    // Stops the connection. Nothing is saved: there is no editor, and the files may have
+    // been edited or copied in meanwhile.
     void finish();
 
     void ShowConnectionState(bool connected) override;

@@ -1,6 +1,7 @@
 #include "client/core/config.h"
 #include "client/core/event_table.h"
 #include "support/desktop_services.h"
+#include "support/file_bytes.h"
 #include "support/norrik_server.h"
 #include "support/x_receiver.h"
 
@@ -44,6 +45,9 @@ protected:
         EventTable table;
         table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"),
                        "[+11][+43][-43][-11]", "Kopiuj"}});
+        table.append({{"B2", "", "On", QString::fromUtf8("Użycie funkcji"),
+                       QString::fromUtf8("Przełączenie wyświetlania komunikatów (OSD)"), "OSD"}});
+        m_settingsFile = data + "Konfiguracja.cfg";
         m_eventFile = data + QString::fromUtf8(kDefaultEventFile);
         ASSERT_TRUE(table.SaveEventFile(m_eventFile));
     }
@@ -85,6 +89,7 @@ protected:
     std::string m_fifo;
     int m_writer = -1;
     std::uint16_t m_port = 0;
+    QString m_settingsFile;
     QString m_eventFile;
     std::unique_ptr<Process> m_norrik;
     std::unique_ptr<Process> m_velmar;
@@ -102,11 +107,47 @@ TEST_F(HeadlessVelmar, DryRunPrintsTheActionsOfTheMatchingRow) {
     // Another button: no row, but its name is shown.
     pressUntilShown("recvrf\tA1\tOff\t0\n", "osd Off");
 
-    // A stop signal ends it cleanly and the table is written back.
+    // A stop signal ends it cleanly, and it writes nothing it did not change.
     ::unlink(QFile::encodeName(m_eventFile).constData());
+    ::unlink(QFile::encodeName(m_settingsFile).constData());
     m_velmar->signal(SIGTERM);
     EXPECT_EQ(m_velmar->wait(), 0);
-    EXPECT_TRUE(QFile::exists(m_eventFile));
+    EXPECT_FALSE(QFile::exists(m_eventFile));
+    EXPECT_FALSE(QFile::exists(m_settingsFile));
+}
+
+// The files may be edited, or copied in, while it runs; the one setting it changes itself
+// goes into the settings file as it is then, and nothing else.
+TEST_F(HeadlessVelmar, LeavesFilesEditedMeanwhileAsTheyAreButForTheSettingItChanges) {
+    startVelmar({"--dry-run"});
+    pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
+
+    EventTable edited;
+    edited.append({{"A1", "", "On", QString::fromUtf8("Użycie funkcji"),
+                    QString::fromUtf8("Przełączenie wyświetlania komunikatów (OSD)"), "Nowy"}});
+    ASSERT_TRUE(edited.SaveEventFile(m_eventFile));
+    const QByteArray table = test::readBytes(m_eventFile);
+    QByteArray settings = test::readBytes(m_settingsFile);
+    settings.replace("Ustawiony_A=A", "Ustawiony_A=Kino");
+    settings.append("; my own note\r\n");
+    test::writeBytes(m_settingsFile, settings);
+
+    // The table it loaded still holds: B2 flips the on-screen display setting.
+    const std::string press = "recvrf\tB2\tOn\t0\n";
+    ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+    ASSERT_TRUE(waitForLine("osd OSD"));
+    QByteArray flipped = settings;
+    flipped.replace("Wy\x9Cwietlanie=1", "Wy\x9Cwietlanie=0");
+    ASSERT_NE(flipped, settings);
+    EXPECT_TRUE(test::waitUntil([&] { return test::readBytes(m_settingsFile) == flipped; }))
+        << test::readBytes(m_settingsFile).toStdString();
+
+    m_velmar->signal(SIGTERM);
+    EXPECT_EQ(m_velmar->wait(), 0);
+    EXPECT_EQ(test::readBytes(m_eventFile).toStdString(), table.toStdString());
+    EXPECT_EQ(test::readBytes(m_settingsFile).toStdString(), flipped.toStdString());
+    EXPECT_FALSE(QFile::permissions(m_settingsFile) & (QFile::ReadGroup | QFile::ReadOther))
+        << "it holds the password";
 }
 
 TEST_F(HeadlessVelmar, TypesIntoARealXServer) {
