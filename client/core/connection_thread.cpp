@@ -54,8 +54,10 @@ bool TCPThread::openConnection() {
     addrinfo* found = nullptr;
     const QByteArray host = m_host.toUtf8();
     const QByteArray port = QByteArray::number(m_port);
-    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0) {
+        m_failure.store(ConnectFailure::HostUnknown);
         return false;
+    }
     for (addrinfo* entry = found; entry != nullptr && !stopRequested(); entry = entry->ai_next) {
         UniqueFd socket(
             ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -75,6 +77,7 @@ bool TCPThread::openConnection() {
         break;
     }
     ::freeaddrinfo(found);
+    m_failure.store(m_socket ? ConnectFailure::None : ConnectFailure::NoServer);
     return m_socket.valid();
 }
 

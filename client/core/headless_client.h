@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 namespace telvorin {
@@ -19,6 +18,10 @@ namespace telvorin {
 class HeadlessClient : public QObject, public ConnectionHost, public OsdDisplay {
     Q_OBJECT
 public:
+    // The server refuses a password by closing the connection at once, and says nothing
+    // when it takes one; a connection still open after this long has been taken.
+    static constexpr int kPasswordCheckMs = 1000;
+
     explicit HeadlessClient(ClientEngine& engine, QObject* parent = nullptr);
     ~HeadlessClient() override;
 
@@ -30,8 +33,9 @@ public:
 
     void ShowConnectionState(bool connected) override;
     void EnableOnOffButton() override {}
-    bool Unattended() const override { return m_unattended.load(); }
-    void ClearUnattended() override { m_unattended.store(false); }
+    // Retries are made here, each one reported, rather than quietly by the connection.
+    bool Unattended() const override { return false; }
+    void ClearUnattended() override {}
     bool WizardOpen() const override { return false; }
     void FillWizard(const QString&, const QString&) override {}
     void MatchEvent(const QString& device, const QString& button, int level, const QString& value5,
@@ -39,14 +43,21 @@ public:
     void ShowText(const QString& text) override;
 
 private:
+    enum class LinkState { Unknown, Connected, PasswordRefused, NoServer, HostUnknown, Lost };
+
     void connectToServer();
     void connectionEnded();
+    void passwordTaken();
+    // Prints the state when it differs from the last one printed.
+    void report(LinkState state);
 
     ClientEngine& m_engine;
     std::unique_ptr<TCPThread> m_thread;
-    std::atomic<bool> m_unattended{true};
     QTimer m_reconnect;
-    int m_shownState = -1;
+    QTimer m_passwordCheck;
+    bool m_socketOpen = false;    // this attempt made a TCP connection
+    bool m_passwordTaken = false; // ... and the server kept it
+    LinkState m_shown = LinkState::Unknown;
     bool m_finishing = false;
 };
 

@@ -22,7 +22,8 @@ std::string binaryPath(const std::string& program) {
     return std::string(dir ? dir : ".") + "/" + program;
 }
 
-Process::Process(const std::string& program, std::vector<std::string> args, bool captureOutput) {
+Process::Process(const std::string& program, std::vector<std::string> args, bool captureOutput,
+                 bool captureErrors) {
     const std::string path = binaryPath(program);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -37,6 +38,8 @@ Process::Process(const std::string& program, std::vector<std::string> args, bool
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        if (captureErrors)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     }
     const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
