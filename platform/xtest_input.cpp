@@ -26,6 +26,17 @@ unsigned xButtonNumber(MouseButton button) {
 
 XTestInput::XTestInput(std::unique_ptr<XDisplay> display) : m_display(std::move(display)) {}
 
+XTestInput::~XTestInput() {
+    // Keys left down stay down; later presses of them by others repeat as before.
+    for (unsigned keycode : m_repeatOff)
+        m_display->setKeyRepeat(keycode, true);
+    m_display->flush();
+}
+
+bool XTestInput::held(unsigned keycode) const {
+    return std::ranges::any_of(m_held, [&](const auto& entry) { return entry.second == keycode; });
+}
+
 unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     if (const auto bound = m_bound.find(keysym); bound != m_bound.end())
         return bound->second;
@@ -68,6 +79,8 @@ void XTestInput::pressKey(std::uint8_t virtualKey) {
     const unsigned keycode = keysym ? keycodeFor(keysym) : 0;
     if (keycode == 0)
         return;
+    if (!held(keycode) && m_display->setKeyRepeat(keycode, false))
+        m_repeatOff.insert(keycode);
     m_held[virtualKey] = keycode;
     m_display->fakeKey(keycode, true);
     m_display->flush();
@@ -88,6 +101,8 @@ void XTestInput::releaseKey(std::uint8_t virtualKey) {
     if (keycode == 0)
         return;
     m_display->fakeKey(keycode, false);
+    if (!held(keycode) && m_repeatOff.erase(keycode))
+        m_display->setKeyRepeat(keycode, true);
     m_display->flush();
 }
 

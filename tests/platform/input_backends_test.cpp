@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -58,6 +59,7 @@ class FakeDisplay : public XDisplay {
 public:
     std::map<std::uint32_t, unsigned> keymap;
     std::vector<unsigned> unused;
+    std::set<unsigned> repeating; // keys the server would auto-repeat
     std::vector<std::string>* log;
 
     explicit FakeDisplay(std::vector<std::string>* calls) : log(calls) {}
@@ -70,6 +72,17 @@ public:
         std::erase_if(keymap, [&](const auto& entry) { return entry.second == keycode; });
         keymap[keysym] = keycode;
         log->push_back("bind " + std::to_string(keycode) + " " + std::to_string(keysym));
+    }
+    bool setKeyRepeat(unsigned keycode, bool repeat) override {
+        const bool was = repeating.contains(keycode);
+        if (was != repeat) {
+            log->push_back((repeat ? "repeat on " : "repeat off ") + std::to_string(keycode));
+            if (repeat)
+                repeating.insert(keycode);
+            else
+                repeating.erase(keycode);
+        }
+        return was;
     }
     void fakeKey(unsigned keycode, bool press) override {
         log->push_back((press ? "key down " : "key up ") + std::to_string(keycode));
@@ -133,6 +146,23 @@ TEST_F(XTestTranslation, AHeldKeyGoesUpOnTheKeycodeItWentDownOn) {
     m_display->keymap['c'] = 99; // the user switched layouts meanwhile
     m_input->releaseKey(0x43);
     EXPECT_EQ(m_log, (std::vector<std::string>{"key down 54", "key up 54"}));
+}
+
+// Held down, a key is not auto-repeated; once up, or when we go, it repeats as before.
+// A key that never repeated (Control) is left as it is.
+TEST_F(XTestTranslation, AHeldKeyIsNotAutoRepeated) {
+    m_display->repeating = {54};
+    m_input->pressKey(0x11);
+    m_input->pressKey(0x43);
+    m_input->pressKey(0x43); // pressed again while down
+    m_input->releaseKey(0x43);
+    m_input->releaseKey(0x11);
+    m_input->pressKey(0x43); // left down
+    m_input.reset();
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"key down 37", "repeat off 54", "key down 54",
+                                        "key down 54", "key up 54", "repeat on 54", "key up 37",
+                                        "repeat off 54", "key down 54", "repeat on 54"}));
 }
 
 TEST_F(XTestTranslation, MouseCodesButtonsMotionAndWheel) {
