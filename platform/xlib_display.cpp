@@ -44,6 +44,16 @@ unsigned XlibDisplay::keycodeForKeysym(std::uint32_t keysym) {
     return XKeysymToKeycode(m_display, keysym);
 }
 
+std::uint32_t XlibDisplay::plainKeysym(unsigned keycode) {
+    int perKeycode = 0;
+    KeySym* keysyms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(keycode), 1, &perKeycode);
+    if (!keysyms)
+        return 0;
+    const std::uint32_t plain = perKeycode > 0 ? static_cast<std::uint32_t>(keysyms[0]) : 0;
+    XFree(keysyms);
+    return plain;
+}
+
 std::vector<unsigned> XlibDisplay::unusedKeycodes() {
     int low = 0, high = 0, perKeycode = 0;
     XDisplayKeycodes(m_display, &low, &high);

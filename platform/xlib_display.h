@@ -20,6 +20,7 @@ public:
     XlibDisplay& operator=(const XlibDisplay&) = delete;
 
     unsigned keycodeForKeysym(std::uint32_t keysym) override;
+    std::uint32_t plainKeysym(unsigned keycode) override;
     std::vector<unsigned> unusedKeycodes() override;
     void bindKeysym(unsigned keycode, std::uint32_t keysym) override;
     bool setKeyRepeat(unsigned keycode, bool repeat) override;

@@ -2,6 +2,8 @@
 
 #include "platform/virtual_keys.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -40,8 +42,11 @@ bool XTestInput::held(unsigned keycode) const {
 unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     if (const auto bound = m_bound.find(keysym); bound != m_bound.end())
         return bound->second;
-    if (const unsigned keycode = m_display->keycodeForKeysym(keysym))
-        return keycode;
+    if (const unsigned keycode = m_display->keycodeForKeysym(keysym)) {
+        const bool numericPad = keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
+        if (!numericPad || m_display->plainKeysym(keycode) == keysym)
+            return keycode;
+    }
     if (!m_spareKnown) {
         m_spare = m_display->unusedKeycodes();
         std::ranges::sort(m_spare, std::greater{}); // hand out the lowest first

@@ -18,6 +18,8 @@ public:
     virtual ~XDisplay() = default;
     // 0 when no key of the present keyboard mapping carries the keysym.
     virtual unsigned keycodeForKeysym(std::uint32_t keysym) = 0;
+    // The keysym the key gives with no modifier and no lock on.
+    virtual std::uint32_t plainKeysym(unsigned keycode) = 0;
     // Keycodes that carry no keysym at all.
     virtual std::vector<unsigned> unusedKeycodes() = 0;
     // Makes the key carry only `keysym`, for every client of the display.
@@ -33,7 +35,9 @@ public:
 };
 
 // Input through the XTEST extension of an X11 session. Keys are sent as the keycode that
-// carries the code's keysym; a keysym the keyboard lacks is put on a spare keycode first.
+// carries the code's keysym; a keysym the keyboard lacks is put on a spare keycode first,
+// and so is a numeric pad keysym that its key gives only with NumLock on, so that the pad's
+// codes give digits whatever the NumLock state, as on Windows.
 // A key held down is pressed once and stays down, as a key-down stays on Windows: the X
 // server does not auto-repeat it.
 // Mouse buttons are X buttons 1, 2, 3, 8 and 9; the wheel is buttons 4 and 5, one click

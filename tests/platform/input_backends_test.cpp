@@ -67,6 +67,13 @@ public:
         const auto found = keymap.find(keysym);
         return found == keymap.end() ? 0 : found->second;
     }
+    std::uint32_t plainKeysym(unsigned keycode) override {
+        for (const auto& [keysym, key] : keymap) {
+            if (key == keycode)
+                return keysym;
+        }
+        return 0;
+    }
     std::vector<unsigned> unusedKeycodes() override { return unused; }
     void bindKeysym(unsigned keycode, std::uint32_t keysym) override {
         std::erase_if(keymap, [&](const auto& entry) { return entry.second == keycode; });

@@ -109,6 +109,30 @@ TEST_F(XTestOnXvfb, AHeldKeyIsPressedOnceWithoutAutoRepeat) {
     XCloseDisplay(display);
 }
 
+// The numeric pad's codes give digits and operators whatever the NumLock state, as on
+// Windows, where the code already says which.
+TEST_F(XTestOnXvfb, NumpadCodesGiveDigitsAndOperatorsWhateverTheNumLock) {
+    const std::vector<std::pair<std::uint8_t, std::string>> keys = {
+        {0x60, "KP_0"},         {0x61, "KP_1"},        {0x62, "KP_2"},        {0x63, "KP_3"},
+        {0x64, "KP_4"},         {0x65, "KP_5"},        {0x66, "KP_6"},        {0x67, "KP_7"},
+        {0x68, "KP_8"},         {0x69, "KP_9"},        {0x6A, "KP_Multiply"}, {0x6B, "KP_Add"},
+        {0x6C, "KP_Separator"}, {0x6D, "KP_Subtract"}, {0x6E, "KP_Decimal"},  {0x6F, "KP_Divide"},
+    };
+    for (const bool numLock : {false, true}) {
+        if (numLock) {
+            m_input->pressKey(0x90);
+            m_input->releaseKey(0x90);
+            ASSERT_EQ(m_receiver->take(2), (Lines{"press Num_Lock", "release Num_Lock"}));
+        }
+        for (const auto& [code, keysym] : keys) {
+            m_input->pressKey(code);
+            m_input->releaseKey(code);
+            EXPECT_EQ(m_receiver->take(2), (Lines{"press " + keysym, "release " + keysym}))
+                << "NumLock " << (numLock ? "on" : "off");
+        }
+    }
+}
+
 TEST_F(XTestOnXvfb, LeftClickExtraButtonsAndTheLeftButtonAsAKeyToken) {
     m_input->pressButton(MouseButton::Left);
     m_input->releaseButton(MouseButton::Left);
