@@ -106,8 +106,9 @@ const QtOption* findQtOption(std::string_view arg) {
 
 // "-autorun" in another letter case starts the program, though not unattended.
 bool isAutorun(std::string_view arg) {
-    return std::ranges::equal(arg, std::string_view("-autorun"),
-                              [](char a, char b) { return std::tolower(a) == b; });
+    return std::ranges::equal(arg, std::string_view("-autorun"), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
 }
 
 int usageError(const std::string& problem) {
