@@ -19,10 +19,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -59,7 +62,62 @@ struct Options {
     telvorin::InputBackendOptions input;
 };
 
-// Read before any application object exists, since the kind of object depends on it.
+// Qt's own options, which the application object takes from the command line itself
+// (a session manager restarts programs with "-session"); Qt also takes them with "--".
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"-platform", true},
+    {"-platformpluginpath", true},
+    {"-platformtheme", true},
+    {"-plugin", true},
+    {"-qwindowgeometry", true},
+    {"-geometry", true},
+    {"-qwindowicon", true},
+    {"-icon", true},
+    {"-qwindowtitle", true},
+    {"-title", true},
+    {"-session", true},
+    {"-display", true},
+    {"-name", true},
+    {"-style", true},
+    {"-stylesheet", true},
+    {"-reverse", false},
+    {"-widgetcount", false},
+    {"-nograb", false},
+    {"-dograb", false},
+    {"-sync", false},
+};
+
+// The option, or null when Qt does not know it.
+const QtOption* findQtOption(std::string_view arg) {
+    if (arg.starts_with("--"))
+        arg.remove_prefix(1);
+    static constexpr QtOption kWithValueAttached[] = {{"-style=", false}, {"-stylesheet=", false}};
+    for (const QtOption& option : kWithValueAttached) {
+        if (arg.starts_with(option.name))
+            return &option;
+    }
+    const auto found = std::ranges::find(kQtOptions, arg, &QtOption::name);
+    return found != std::end(kQtOptions) ? &*found : nullptr;
+}
+
+// "-autorun" in another letter case starts the program, though not unattended.
+bool isAutorun(std::string_view arg) {
+    return std::ranges::equal(arg, std::string_view("-autorun"), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "velmar: %s\n\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+// Read before any application object exists, since the kind of object depends on it,
+// and so that a mistyped option is told without a display.
 std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -75,13 +133,22 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             options.headless = true;
         } else if (arg == "--dry-run") {
             options.dryRun = true;
-        } else if (arg == "--input" && i + 1 < argc) {
+        } else if (arg == "--input") {
+            if (i + 1 == argc)
+                return usageError("--input needs a KIND");
             const auto kind = telvorin::inputBackendKindFromName(argv[++i]);
-            if (!kind) {
-                std::fprintf(stderr, "velmar: unknown input kind '%s'\n\n%s", argv[i], kUsage);
-                return 2;
-            }
+            if (!kind)
+                return usageError("unknown input kind '" + std::string(argv[i]) + "'");
             options.input.requested = *kind;
+        } else if (isAutorun(arg)) {
+            // The main window reads it.
+        } else if (const QtOption* qtOption = findQtOption(arg)) {
+            if (qtOption->takesValue && ++i == argc)
+                return usageError(std::string(arg) + " needs a value");
+        } else {
+            return usageError(
+                (arg.starts_with('-') ? "unknown option '" : "unexpected argument '") +
+                std::string(arg) + "'");
         }
     }
     return std::nullopt;

@@ -4,27 +4,57 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <glib.h>
+
+#include <utility>
 
 namespace telvorin {
 
-std::optional<QStringList> splitShellWords(const QString& text) {
-    int count = 0;
-    gchar** words = nullptr;
-    GError* error = nullptr;
-    const QByteArray utf8 = text.toUtf8();
-    if (!g_shell_parse_argv(utf8.constData(), &count, &words, &error)) {
-        // Blank text, or nothing but a comment, is no words rather than a fault.
-        const bool empty =
-            error->domain == G_SHELL_ERROR && error->code == G_SHELL_ERROR_EMPTY_STRING;
-        g_error_free(error);
-        return empty ? std::optional<QStringList>(QStringList()) : std::nullopt;
+QStringList splitWindowsArguments(const QString& text) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (!quoted && (c == u' ' || c == u'\t')) {
+            if (inWord)
+                words.append(std::exchange(word, QString()));
+            inWord = false;
+            ++i;
+            continue;
+        }
+        inWord = true;
+        if (c == u'\\') {
+            qsizetype backslashes = 0;
+            while (i < text.size() && text[i] == u'\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < text.size() && text[i] == u'"') {
+                word += QString(backslashes / 2, u'\\');
+                if (backslashes % 2 == 0)
+                    continue; // the quote groups
+                word += u'"';
+                ++i;
+            } else {
+                word += QString(backslashes, u'\\');
+            }
+        } else if (c == u'"') {
+            if (quoted && i + 1 < text.size() && text[i + 1] == u'"') {
+                word += u'"';
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+        } else {
+            word += c;
+            ++i;
+        }
     }
-    QStringList result;
-    for (int i = 0; i < count; ++i)
-        result.append(QString::fromUtf8(words[i]));
-    g_strfreev(words);
-    return result;
+    if (inWord)
+        words.append(word);
+    return words;
 }
 
 namespace {
@@ -43,7 +73,7 @@ bool isProgram(const QFileInfo& info) {
 
 } // namespace
 
-std::optional<LaunchPlan> Launcher::plan(const QString& file, const QString& parameters) {
+LaunchPlan Launcher::plan(const QString& file, const QString& parameters) {
     LaunchPlan plan;
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     // A URL's "folder part" is no folder; the client's own will do for it.
@@ -65,26 +95,33 @@ std::optional<LaunchPlan> Launcher::plan(const QString& file, const QString& par
         if (plan.program.isEmpty())
             plan.program = QStringLiteral("xdg-open");
         plan.arguments = QStringList{info.exists() ? info.absoluteFilePath() : file};
+        plan.opener = true;
         return plan;
     }
-    const auto words = splitShellWords(parameters);
-    if (!words)
-        return std::nullopt;
     plan.program = executable;
-    plan.arguments = *words;
+    plan.arguments = splitWindowsArguments(parameters);
     return plan;
 }
 
 bool Launcher::launch(const QString& file, const QString& parameters) {
-    const auto planned = plan(file, parameters);
-    if (!planned)
+    if (file.isEmpty()) {
+        qWarning("Cannot start an application: no file is named");
         return false;
+    }
+    const LaunchPlan planned = plan(file, parameters);
     QProcess process;
-    process.setProgram(planned->program);
-    process.setArguments(planned->arguments);
-    if (!planned->workingFolder.isEmpty())
-        process.setWorkingDirectory(planned->workingFolder);
-    return process.startDetached();
+    process.setProgram(planned.program);
+    process.setArguments(planned.arguments);
+    if (!planned.workingFolder.isEmpty())
+        process.setWorkingDirectory(planned.workingFolder);
+    if (process.startDetached())
+        return true;
+    if (planned.opener)
+        qWarning("Cannot open %s with xdg-open: %s", qPrintable(file),
+                 qPrintable(process.errorString()));
+    else
+        qWarning("Cannot start %s: %s", qPrintable(file), qPrintable(process.errorString()));
+    return false;
 }
 
 } // namespace telvorin

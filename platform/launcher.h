@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace telvorin {
 
@@ -11,6 +10,7 @@ struct LaunchPlan {
     QString program;
     QStringList arguments;
     QString workingFolder; // empty: the client's own
+    bool opener = false;   // the program is xdg-open, opening the file
 
     bool operator==(const LaunchPlan&) const = default;
 };
@@ -20,16 +20,20 @@ class Launcher {
 public:
     // A program, an executable file that is an ELF binary or a "#!" script, or a bare
     // name found in PATH, is started directly, its parameters split into words as a
-    // shell splits them (quotes and backslashes) but never expanded or handed to a shell.
-    // Anything else, other files, folders and URLs, goes to xdg-open and the parameters
-    // are not used. The working folder is the file's folder part, up to its last '/',
-    // where that is a folder. Null when the parameters do not split (a quote left open).
-    static std::optional<LaunchPlan> plan(const QString& file, const QString& parameters);
-    // False when nothing could be started.
+    // program on Windows receives them (splitWindowsArguments), never by shell rules and
+    // never through a shell. Anything else, other files, folders and URLs, goes to
+    // xdg-open and the parameters are not used. The working folder is the file's folder
+    // part, up to its last '/', where that is a folder.
+    static LaunchPlan plan(const QString& file, const QString& parameters);
+    // False, with a warning on standard error, when nothing could be started.
     static bool launch(const QString& file, const QString& parameters);
 };
 
-// Shell word splitting without expansion; null for a quote left open.
-std::optional<QStringList> splitShellWords(const QString& text);
+// The words of a command line as the C runtime of a Windows program splits it: blanks
+// and tabs separate words, double quotes group (a doubled one inside quotes is a quote),
+// and backslashes are literal except before a double quote, where each pair gives one
+// backslash and an odd one out makes the quote literal. Nothing else is special, and
+// a quote left open runs to the end.
+QStringList splitWindowsArguments(const QString& text);
 
 } // namespace telvorin

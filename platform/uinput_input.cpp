@@ -2,6 +2,7 @@
 
 #include "platform/virtual_keys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,18 +28,45 @@ std::uint16_t evdevButtonCode(MouseButton button) {
     return BTN_LEFT;
 }
 
-std::unique_ptr<UinputInput> UinputInput::create(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd)
-        return nullptr;
-    bool ok = ::ioctl(fd.get(), UI_SET_EVBIT, EV_KEY) == 0 &&
-              ::ioctl(fd.get(), UI_SET_EVBIT, EV_REL) == 0;
+namespace {
+
+// The numeric pad keys that NumLock turns into navigation keys.
+bool needsNumLock(std::uint16_t code) {
+    constexpr std::uint16_t kPadKeys[] = {KEY_KP0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4,  KEY_KP5,
+                                          KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9, KEY_KPDOT};
+    return std::ranges::find(kPadKeys, code) != std::end(kPadKeys);
+}
+
+// How long our own NumLock press may take to show on the light.
+constexpr auto kLightDelay = std::chrono::milliseconds(500);
+
+} // namespace
+
+std::vector<UinputCapability> uinputCapabilities() {
+    std::vector<UinputCapability> capabilities = {{UI_SET_EVBIT, EV_KEY},
+                                                  {UI_SET_EVBIT, EV_REL},
+                                                  {UI_SET_EVBIT, EV_LED},
+                                                  {UI_SET_LEDBIT, LED_NUML},
+                                                  {UI_SET_KEYBIT, KEY_NUMLOCK}};
     for (const auto& mapping : virtualKeyMappings()) {
-        if (mapping.evdevCode != 0)
-            ok = ok && ::ioctl(fd.get(), UI_SET_KEYBIT, mapping.evdevCode) == 0;
+        if (mapping.evdevCode != 0 && mapping.evdevCode != KEY_NUMLOCK)
+            capabilities.push_back({UI_SET_KEYBIT, mapping.evdevCode});
     }
     for (int rel : {REL_X, REL_Y, REL_WHEEL, REL_WHEEL_HI_RES})
-        ok = ok && ::ioctl(fd.get(), UI_SET_RELBIT, rel) == 0;
+        capabilities.push_back({UI_SET_RELBIT, rel});
+    return capabilities;
+}
+
+std::unique_ptr<UinputInput> UinputInput::create(const std::string& path) {
+    // Read as well, for the lights; where only writing is allowed, NumLock stays unknown.
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        fd = UniqueFd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return nullptr;
+    bool ok = true;
+    for (const auto& capability : uinputCapabilities())
+        ok = ok && ::ioctl(fd.get(), capability.request, capability.bit) == 0;
     uinput_setup setup{};
     setup.id.bustype = BUS_VIRTUAL;
     std::strncpy(setup.name, "Telvorin virtual input", UINPUT_MAX_NAME_SIZE - 1);
@@ -75,12 +103,47 @@ void UinputInput::key(std::uint16_t code, bool press) {
     emit(EV_SYN, SYN_REPORT, 0);
 }
 
+void UinputInput::readLights() {
+    input_event event;
+    while (::read(m_fd.get(), &event, sizeof event) == sizeof event) {
+        if (event.type != EV_LED || event.code != LED_NUML)
+            continue;
+        const bool on = event.value != 0;
+        if (m_numLockAwaited && std::chrono::steady_clock::now() < m_awaitedUntil &&
+            on != *m_numLockAwaited)
+            continue; // older than our own press
+        m_numLockAwaited.reset();
+        m_numLock = on;
+    }
+}
+
+void UinputInput::pressNumLock() {
+    key(KEY_NUMLOCK, true);
+    key(KEY_NUMLOCK, false);
+    m_numLock = !m_numLock.value_or(false);
+    m_numLockAwaited = m_numLock;
+    m_awaitedUntil = std::chrono::steady_clock::now() + kLightDelay;
+}
+
 void UinputInput::pressKey(std::uint8_t virtualKey) {
-    key(evdevCodeForVirtualKey(virtualKey), true);
+    const std::uint16_t code = evdevCodeForVirtualKey(virtualKey);
+    if (needsNumLock(code)) {
+        readLights();
+        const bool ours = !m_padKeysUnderOurNumLock.empty();
+        if (ours || m_numLock == false) {
+            if (!ours)
+                pressNumLock();
+            m_padKeysUnderOurNumLock.insert(code);
+        }
+    }
+    key(code, true);
 }
 
 void UinputInput::releaseKey(std::uint8_t virtualKey) {
-    key(evdevCodeForVirtualKey(virtualKey), false);
+    const std::uint16_t code = evdevCodeForVirtualKey(virtualKey);
+    key(code, false);
+    if (m_padKeysUnderOurNumLock.erase(code) && m_padKeysUnderOurNumLock.empty())
+        pressNumLock();
 }
 
 void UinputInput::pressButton(MouseButton button) {

@@ -20,8 +20,10 @@ public:
     XlibDisplay& operator=(const XlibDisplay&) = delete;
 
     unsigned keycodeForKeysym(std::uint32_t keysym) override;
+    std::uint32_t plainKeysym(unsigned keycode) override;
     std::vector<unsigned> unusedKeycodes() override;
     void bindKeysym(unsigned keycode, std::uint32_t keysym) override;
+    bool setKeyRepeat(unsigned keycode, bool repeat) override;
     void fakeKey(unsigned keycode, bool press) override;
     void fakeButton(unsigned button, bool press) override;
     void fakeMotion(int dx, int dy) override;
@@ -29,8 +31,11 @@ public:
 
 private:
     explicit XlibDisplay(_XDisplay* display) : m_display(display) {}
+    // The input device through which XTEST presses keys, or 0.
+    int xtestKeyboard();
 
     _XDisplay* m_display;
+    int m_xtestKeyboard = -1; // not looked for yet
 };
 
 } // namespace telvorin

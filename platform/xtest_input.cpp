@@ -2,6 +2,8 @@
 
 #include "platform/virtual_keys.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -26,11 +28,25 @@ unsigned xButtonNumber(MouseButton button) {
 
 XTestInput::XTestInput(std::unique_ptr<XDisplay> display) : m_display(std::move(display)) {}
 
+XTestInput::~XTestInput() {
+    // Keys left down stay down; later presses of them by others repeat as before.
+    for (unsigned keycode : m_repeatOff)
+        m_display->setKeyRepeat(keycode, true);
+    m_display->flush();
+}
+
+bool XTestInput::held(unsigned keycode) const {
+    return std::ranges::any_of(m_held, [&](const auto& entry) { return entry.second == keycode; });
+}
+
 unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     if (const auto bound = m_bound.find(keysym); bound != m_bound.end())
         return bound->second;
-    if (const unsigned keycode = m_display->keycodeForKeysym(keysym))
-        return keycode;
+    if (const unsigned keycode = m_display->keycodeForKeysym(keysym)) {
+        const bool numericPad = keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
+        if (!numericPad || m_display->plainKeysym(keycode) == keysym)
+            return keycode;
+    }
     if (!m_spareKnown) {
         m_spare = m_display->unusedKeycodes();
         std::ranges::sort(m_spare, std::greater{}); // hand out the lowest first
@@ -68,6 +84,8 @@ void XTestInput::pressKey(std::uint8_t virtualKey) {
     const unsigned keycode = keysym ? keycodeFor(keysym) : 0;
     if (keycode == 0)
         return;
+    if (!held(keycode) && m_display->setKeyRepeat(keycode, false))
+        m_repeatOff.insert(keycode);
     m_held[virtualKey] = keycode;
     m_display->fakeKey(keycode, true);
     m_display->flush();
@@ -88,6 +106,8 @@ void XTestInput::releaseKey(std::uint8_t virtualKey) {
     if (keycode == 0)
         return;
     m_display->fakeKey(keycode, false);
+    if (!held(keycode) && m_repeatOff.erase(keycode))
+        m_display->setKeyRepeat(keycode, true);
     m_display->flush();
 }
 

@@ -117,6 +117,7 @@ bool ActionExecutor::runFunction(SystemFunction function, QString& osdText, bool
         break;
     case SystemFunction::ToggleOsd:
         m_config.ShowOsd = !m_config.ShowOsd;
+        emit showOsdChanged();
         break;
     case SystemFunction::LogOff:
         m_session(SessionAction::LogOff);

@@ -40,6 +40,10 @@ public:
     bool movementRunning() const { return m_timer1.isActive(); }
     void Timer1Timer();
 
+signals:
+    // "Przełączenie wyświetlania komunikatów (OSD)" flipped the setting.
+    void showOsdChanged();
+
 private:
     void replayKeys(const std::vector<KeyToken>& tokens);
     void runMouse(const MouseCommand& command);

@@ -56,6 +56,12 @@ bool TConfig::SaveSettings(const QString& path) const {
     return file.save(FileMode::OwnerOnly);
 }
 
+bool TConfig::SaveShowOsd(const QString& path) const {
+    ProfileFile file(path);
+    file.writeBool(kSection, key("Wyświetlanie"), ShowOsd);
+    return file.save(FileMode::OwnerOnly);
+}
+
 bool IsAutorunEnabled() {
     return AutostartEntries().exists(kAutorunValue);
 }

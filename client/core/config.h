@@ -25,6 +25,9 @@ struct TConfig {
     // The file holds the password as its format requires, so only its owner may read it.
     // Returns false when it could not be written; any older file then stays as it was.
     bool SaveSettings(const QString& path) const;
+    // Writes the on-screen display setting alone into the file as it is now, for a client
+    // that must leave everything else in it as others left it.
+    bool SaveShowOsd(const QString& path) const;
 
     static QString settingsPath(); // data folder + "Konfiguracja.cfg"
 };

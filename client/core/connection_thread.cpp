@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace telvorin {
 namespace {
@@ -45,6 +46,7 @@ bool TCPThread::stopRequested() const {
 bool TCPThread::openConnection() {
     m_socket.reset();
     m_buffer.clear();
+    m_overlong = false;
     m_ended = false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -52,8 +54,10 @@ bool TCPThread::openConnection() {
     addrinfo* found = nullptr;
     const QByteArray host = m_host.toUtf8();
     const QByteArray port = QByteArray::number(m_port);
-    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0) {
+        m_failure.store(ConnectFailure::HostUnknown);
         return false;
+    }
     for (addrinfo* entry = found; entry != nullptr && !stopRequested(); entry = entry->ai_next) {
         UniqueFd socket(
             ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -73,6 +77,7 @@ bool TCPThread::openConnection() {
         break;
     }
     ::freeaddrinfo(found);
+    m_failure.store(m_socket ? ConnectFailure::None : ConnectFailure::NoServer);
     return m_socket.valid();
 }
 
@@ -109,17 +114,24 @@ bool TCPThread::HandleSocketError() {
 
 QByteArray TCPThread::receiveLine() {
     while (true) {
-        const auto end = m_buffer.indexOf("\r\n");
-        if (end >= 0) {
+        if (const auto end = m_buffer.indexOf("\r\n"); end >= 0) {
             QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 2);
+            if (std::exchange(m_overlong, false) || line.size() > qsizetype(kMaxLine))
+                continue;
             return line;
+        }
+        if (m_buffer.size() > qsizetype(kMaxLine)) {
+            // No event line is this long: drop it, keeping only a CR that may begin its
+            // CR LF, so that the line's end is still found however the reads cut it.
+            m_overlong = true;
+            m_buffer = m_buffer.endsWith('\r') ? QByteArray(1, '\r') : QByteArray();
         }
         if (m_ended || !m_socket) {
             // The text received before the connection closed still counts as a line.
             QByteArray line;
             line.swap(m_buffer);
-            return line;
+            return std::exchange(m_overlong, false) ? QByteArray() : line;
         }
         if (!waitUnlessStopped(m_socket.get(), POLLIN, m_stopWakeup.fd()))
             return {};
@@ -131,19 +143,7 @@ QByteArray TCPThread::receiveLine() {
             m_ended = true;
             continue;
         }
-        // Past the bound, a line loses its tail; CR LF still ends it.
-        const auto room = static_cast<qsizetype>(kMaxLine) - m_buffer.size();
-        if (room >= got) {
-            m_buffer.append(chunk, got);
-        } else {
-            QByteArray incoming(chunk, got);
-            const auto lineEnd = incoming.indexOf("\r\n");
-            if (room > 0)
-                m_buffer.append(
-                    incoming.left(std::min<qsizetype>(room, lineEnd < 0 ? got : lineEnd)));
-            if (lineEnd >= 0)
-                m_buffer.append(incoming.mid(lineEnd));
-        }
+        m_buffer.append(chunk, got);
     }
 }
 

@@ -29,13 +29,16 @@ public:
                             const QString& value5, const QString& value6) = 0;
 };
 
+// Why the last attempt made no connection.
+enum class ConnectFailure { None, HostUnknown, NoServer };
+
 // The client's one connection to the event server: connects, sends the password block,
 // and hands every event line to the main thread, one at a time, waiting for each.
 class TCPThread : public QThread {
     Q_OBJECT
 public:
-    // Longest line kept; the server never sends more than 1023 bytes, and anything
-    // beyond this is dropped so a faulty server cannot exhaust our memory.
+    // Longest line kept; the server never sends more than 1023 bytes, and a longer line
+    // is dropped whole so a faulty server cannot exhaust our memory.
     static constexpr std::size_t kMaxLine = 4096;
     static constexpr int kRetryMs = 3000;
 
@@ -47,6 +50,7 @@ public:
     std::uint16_t Port() const { return m_port; }
     const QString& Password() const { return m_password; }
     bool Connected() const { return m_connected.load(); }
+    ConnectFailure failure() const { return m_failure.load(); }
 
     // Runs on the main thread: fills the wizard or matches the event.
     static void DispatchLine(ConnectionHost& host, const QByteArray& line);
@@ -77,11 +81,13 @@ private:
     const QString m_password;
 
     std::atomic<bool> m_connected{false};
+    std::atomic<ConnectFailure> m_failure{ConnectFailure::None};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_runEnded{false};
     Wakeup m_stopWakeup;
     UniqueFd m_socket;
     QByteArray m_buffer;
+    bool m_overlong = false; // the buffer holds the tail of a line being dropped
     bool m_ended = false;
 };
 

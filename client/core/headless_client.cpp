@@ -12,6 +12,11 @@ HeadlessClient::HeadlessClient(ClientEngine& engine, QObject* parent)
     m_reconnect.setSingleShot(true);
     m_reconnect.setInterval(TCPThread::kRetryMs);
     connect(&m_reconnect, &QTimer::timeout, this, &HeadlessClient::connectToServer);
+    m_passwordCheck.setSingleShot(true);
+    m_passwordCheck.setInterval(kPasswordCheckMs);
+    connect(&m_passwordCheck, &QTimer::timeout, this, &HeadlessClient::passwordTaken);
+    connect(&m_engine.executor(), &ActionExecutor::showOsdChanged, this,
+            [this] { m_engine.config().SaveShowOsd(TConfig::settingsPath()); });
 }
 
 HeadlessClient::~HeadlessClient() {
@@ -33,40 +38,86 @@ void HeadlessClient::finish() {
         return;
     m_finishing = true;
     m_reconnect.stop();
+    m_passwordCheck.stop();
     m_thread.reset();
-    m_engine.table().SaveEventFile(dataFolder() + QString::fromUtf8(kDefaultEventFile));
-    m_engine.config().SaveSettings(TConfig::settingsPath());
 }
 
 void HeadlessClient::connectToServer() {
     if (m_finishing)
         return;
     m_thread.reset();
-    // Without anyone to press a button, a server that is not up yet, or goes away, is
-    // waited for.
-    m_unattended.store(true);
+    m_socketOpen = false;
+    m_passwordTaken = false;
     const TConfig& config = m_engine.config();
     m_thread = std::make_unique<TCPThread>(*this, config.Address, config.Port, config.Password);
     connect(m_thread.get(), &TCPThread::runEnded, this, &HeadlessClient::connectionEnded);
 }
 
+// Without anyone to press a button, a server that is not up yet, or goes away, is
+// waited for.
 void HeadlessClient::connectionEnded() {
-    if (!m_finishing)
-        m_reconnect.start();
+    if (m_finishing || !m_thread)
+        return;
+    m_passwordCheck.stop();
+    if (m_socketOpen)
+        report(m_passwordTaken ? LinkState::Lost : LinkState::PasswordRefused);
+    else
+        report(m_thread->failure() == ConnectFailure::HostUnknown ? LinkState::HostUnknown
+                                                                  : LinkState::NoServer);
+    m_reconnect.start();
+}
+
+void HeadlessClient::passwordTaken() {
+    if (!m_socketOpen || !m_thread || !m_thread->Connected())
+        return;
+    m_passwordCheck.stop();
+    m_passwordTaken = true;
+    report(LinkState::Connected);
 }
 
 void HeadlessClient::ShowConnectionState(bool connected) {
-    if (m_shownState == static_cast<int>(connected))
+    // Only a connection made is told here; how an attempt ended is told when it has.
+    if (connected && !m_finishing) {
+        m_socketOpen = true;
+        m_passwordCheck.start();
+    }
+}
+
+void HeadlessClient::report(LinkState state) {
+    if (state == m_shown)
         return;
-    m_shownState = connected;
+    m_shown = state;
     const TConfig& config = m_engine.config();
-    std::printf("velmar: %s %s port %u\n", connected ? "connected to" : "not connected to",
-                qPrintable(config.Address), config.Port);
+    const QByteArray host = config.Address.toLocal8Bit();
+    const unsigned port = config.Port;
+    switch (state) {
+    case LinkState::Unknown:
+        return;
+    case LinkState::Connected:
+        std::printf("velmar: connected to %s port %u\n", host.constData(), port);
+        break;
+    case LinkState::PasswordRefused:
+        std::printf("velmar: not connected: %s port %u refused the password\n", host.constData(),
+                    port);
+        break;
+    case LinkState::NoServer:
+        std::printf("velmar: not connected: no server at %s:%u\n", host.constData(), port);
+        break;
+    case LinkState::HostUnknown:
+        std::printf("velmar: not connected: host %s unknown\n", host.constData());
+        break;
+    case LinkState::Lost:
+        std::printf("velmar: not connected: %s port %u closed the connection\n", host.constData(),
+                    port);
+        break;
+    }
     std::fflush(stdout);
 }
 
 void HeadlessClient::MatchEvent(const QString& device, const QString& button, int level,
                                 const QString& value5, const QString& value6) {
+    // An event line comes only once the password has been taken.
+    passwordTaken();
     m_engine.MatchEvent(device, button, level, value5, value6);
 }
 

@@ -206,18 +206,36 @@ TEST(ConnectionThread, ReadsWhatAFaultyServerSendsSafely) {
                       "RFC4:\tX10\tOn\t0\t\r\n" // X10 not at the start: dispatched
                       "RFC4:\t" +
                       overlong +
-                      "\tOn\t1\t\r\n" // cut, not kept whole
+                      "\tOn\t1\t\r\n" // dropped whole
                       "RFC4:\tA1\tOff\t3\t\r\n"
                       "RFC4:\tA2\tOn\t4"); // cut short by the close
     RecordingHost host;
     TCPThread thread(host, "127.0.0.1", peer.port(), "");
     ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(host.matched.size(), 4u);
-    EXPECT_EQ(host.matched[0], (Matched{"X10", "On", 0}));
-    EXPECT_LE(host.matched[1].device.size(), static_cast<qsizetype>(TCPThread::kMaxLine));
-    EXPECT_EQ(host.matched[2], (Matched{"A1", "Off", 3}));
-    EXPECT_EQ(host.matched[3], (Matched{"A2", "On", 4}));
+    EXPECT_EQ(host.matched,
+              (std::vector<Matched>{{"X10", "On", 0}, {"A1", "Off", 3}, {"A2", "On", 4}}));
+}
+
+// Whatever its length, and wherever the reads cut it (they take 2 KiB at a time), a line
+// too long to be an event line goes whole and the line after it arrives intact.
+TEST(ConnectionThread, ALineTooLongIsDroppedWholeAndTheNextOneKept) {
+    const std::size_t max = TCPThread::kMaxLine;
+    for (std::size_t length : {max - 2, max - 1, max, max + 1, max + 2, std::size_t{6142},
+                               std::size_t{6143}, std::size_t{6144}, std::size_t{8191},
+                               std::size_t{8192}, std::size_t{10239}, std::size_t{100000}}) {
+        std::string line = "RFC4:\tLong\tOn\t1\t";
+        line.resize(length, 'z');
+        ScriptedPeer peer(line + "\r\nRFC4:\tA1\tOff\t3\t\r\nRFC4:\tA2\tOn\t4\t\r\n");
+        RecordingHost host;
+        TCPThread thread(host, "127.0.0.1", peer.port(), "");
+        ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+        QCoreApplication::processEvents();
+        std::vector<Matched> expected{{"A1", "Off", 3}, {"A2", "On", 4}};
+        if (length <= max)
+            expected.insert(expected.begin(), Matched{"Long", "On", 1});
+        EXPECT_EQ(host.matched, expected) << "line of " << length << " bytes";
+    }
 }
 
 } // namespace

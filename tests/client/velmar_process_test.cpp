@@ -1,7 +1,9 @@
 #include "client/core/config.h"
 #include "client/core/event_table.h"
 #include "support/desktop_services.h"
+#include "support/file_bytes.h"
 #include "support/norrik_server.h"
+#include "support/scoped_env.h"
 #include "support/x_receiver.h"
 
 #include <QDir>
@@ -19,6 +21,23 @@ namespace {
 using test::Process;
 using namespace std::chrono_literals;
 
+// The settings velmar finds under `home` as its XDG_CONFIG_HOME.
+void writeSettings(const QString& home, const QString& address, std::uint16_t port,
+                   const QString& password) {
+    const QString data = home + "/Vorsk/Telvorin/";
+    QDir().mkpath(data);
+    TConfig config;
+    config.Address = address;
+    config.Port = port;
+    config.Password = password;
+    ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+}
+
+// What headless velmar says of its connection.
+bool tellsConnection(const std::string& line) {
+    return line.starts_with("velmar: connected") || line.starts_with("velmar: not connected");
+}
+
 // norrik fed through a FIFO, and velmar --headless with a data folder of its own.
 class HeadlessVelmar : public testing::Test {
 protected:
@@ -34,16 +53,14 @@ protected:
         m_writer = test::openFifoWriter(m_fifo, *m_norrik);
         ASSERT_GE(m_writer, 0);
 
+        writeSettings(m_home.path(), "127.0.0.1", m_port, "K4m");
         const QString data = m_home.path() + "/Vorsk/Telvorin/";
-        QDir().mkpath(data);
-        TConfig config;
-        config.Address = "127.0.0.1";
-        config.Port = m_port;
-        config.Password = "K4m";
-        ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
         EventTable table;
         table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"),
                        "[+11][+43][-43][-11]", "Kopiuj"}});
+        table.append({{"B2", "", "On", QString::fromUtf8("Użycie funkcji"),
+                       QString::fromUtf8("Przełączenie wyświetlania komunikatów (OSD)"), "OSD"}});
+        m_settingsFile = data + "Konfiguracja.cfg";
         m_eventFile = data + QString::fromUtf8(kDefaultEventFile);
         ASSERT_TRUE(table.SaveEventFile(m_eventFile));
     }
@@ -60,6 +77,7 @@ protected:
 
     bool waitForLine(const std::string& wanted) {
         while (auto line = m_velmar->readLine()) {
+            m_seen.push_back(*line);
             if (*line == wanted)
                 return true;
         }
@@ -85,6 +103,7 @@ protected:
     std::string m_fifo;
     int m_writer = -1;
     std::uint16_t m_port = 0;
+    QString m_settingsFile;
     QString m_eventFile;
     std::unique_ptr<Process> m_norrik;
     std::unique_ptr<Process> m_velmar;
@@ -102,11 +121,47 @@ TEST_F(HeadlessVelmar, DryRunPrintsTheActionsOfTheMatchingRow) {
     // Another button: no row, but its name is shown.
     pressUntilShown("recvrf\tA1\tOff\t0\n", "osd Off");
 
-    // A stop signal ends it cleanly and the table is written back.
+    // A stop signal ends it cleanly, and it writes nothing it did not change.
     ::unlink(QFile::encodeName(m_eventFile).constData());
+    ::unlink(QFile::encodeName(m_settingsFile).constData());
     m_velmar->signal(SIGTERM);
     EXPECT_EQ(m_velmar->wait(), 0);
-    EXPECT_TRUE(QFile::exists(m_eventFile));
+    EXPECT_FALSE(QFile::exists(m_eventFile));
+    EXPECT_FALSE(QFile::exists(m_settingsFile));
+}
+
+// The files may be edited, or copied in, while it runs; the one setting it changes itself
+// goes into the settings file as it is then, and nothing else.
+TEST_F(HeadlessVelmar, LeavesFilesEditedMeanwhileAsTheyAreButForTheSettingItChanges) {
+    startVelmar({"--dry-run"});
+    pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
+
+    EventTable edited;
+    edited.append({{"A1", "", "On", QString::fromUtf8("Użycie funkcji"),
+                    QString::fromUtf8("Przełączenie wyświetlania komunikatów (OSD)"), "Nowy"}});
+    ASSERT_TRUE(edited.SaveEventFile(m_eventFile));
+    const QByteArray table = test::readBytes(m_eventFile);
+    QByteArray settings = test::readBytes(m_settingsFile);
+    settings.replace("Ustawiony_A=A", "Ustawiony_A=Kino");
+    settings.append("; my own note\r\n");
+    test::writeBytes(m_settingsFile, settings);
+
+    // The table it loaded still holds: B2 flips the on-screen display setting.
+    const std::string press = "recvrf\tB2\tOn\t0\n";
+    ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+    ASSERT_TRUE(waitForLine("osd OSD"));
+    QByteArray flipped = settings;
+    flipped.replace("Wy\x9Cwietlanie=1", "Wy\x9Cwietlanie=0");
+    ASSERT_NE(flipped, settings);
+    EXPECT_TRUE(test::waitUntil([&] { return test::readBytes(m_settingsFile) == flipped; }))
+        << test::readBytes(m_settingsFile).toStdString();
+
+    m_velmar->signal(SIGTERM);
+    EXPECT_EQ(m_velmar->wait(), 0);
+    EXPECT_EQ(test::readBytes(m_eventFile).toStdString(), table.toStdString());
+    EXPECT_EQ(test::readBytes(m_settingsFile).toStdString(), flipped.toStdString());
+    EXPECT_FALSE(QFile::permissions(m_settingsFile) & (QFile::ReadGroup | QFile::ReadOther))
+        << "it holds the password";
 }
 
 TEST_F(HeadlessVelmar, TypesIntoARealXServer) {
@@ -125,15 +180,109 @@ TEST_F(HeadlessVelmar, TypesIntoARealXServer) {
 TEST_F(HeadlessVelmar, RetriesUntilTheServerIsBack) {
     startVelmar({"--dry-run"});
     m_norrik.reset(); // killed: the connection drops
-    ASSERT_TRUE(waitForLine("velmar: not connected to 127.0.0.1 port " + std::to_string(m_port)));
+    const std::string port = std::to_string(m_port);
+    ASSERT_TRUE(waitForLine("velmar: not connected: no server at 127.0.0.1:" + port));
     ::close(m_writer);
     m_norrik = std::make_unique<Process>(
         "norrik", std::vector<std::string>{"-port", std::to_string(m_port), "-password", "K4m",
                                            "-source", "script:" + m_fifo});
     m_writer = test::openFifoWriter(m_fifo, *m_norrik);
     ASSERT_GE(m_writer, 0);
-    waitForLine("velmar: connected to 127.0.0.1 port " + std::to_string(m_port));
+    waitForLine("velmar: connected to 127.0.0.1 port " + port);
     pressUntilShown("recvrf\tA1\tOn\t0\n", "osd Kopiuj");
+    std::erase_if(m_seen, [](const std::string& line) { return !tellsConnection(line); });
+    EXPECT_EQ(m_seen,
+              (std::vector<std::string>{"velmar: connected to 127.0.0.1 port " + port,
+                                        "velmar: not connected: 127.0.0.1 port " + port +
+                                            " closed the connection",
+                                        "velmar: not connected: no server at 127.0.0.1:" + port,
+                                        "velmar: connected to 127.0.0.1 port " + port}));
+}
+
+// Each attempt that fails for the same reason as the one before says nothing new.
+TEST_F(HeadlessVelmar, TellsOnceWhyItIsNotConnected) {
+    const std::uint16_t unused = test::freePort();
+    const std::string port = std::to_string(m_port);
+    struct Case {
+        QString address;
+        std::uint16_t port;
+        QString password;
+        std::string told;
+    } cases[] = {
+        {"127.0.0.1", m_port, "k4m",
+         "velmar: not connected: 127.0.0.1 port " + port + " refused the password"},
+        {"127.0.0.1", unused, "K4m",
+         "velmar: not connected: no server at 127.0.0.1:" + std::to_string(unused)},
+        // Not a name a resolver would even ask for, so no name server is needed.
+        {"no such host", m_port, "K4m", "velmar: not connected: host no such host unknown"},
+    };
+    // All at once, watched for two retries each.
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<Process>> clients;
+    for (const auto& c : cases) {
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        writeSettings(homes.back()->path(), c.address, c.port, c.password);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(homes.back()->path()));
+        clients.push_back(std::make_unique<Process>(
+            "velmar", std::vector<std::string>{"--headless", "--dry-run"}, true));
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    const auto until = std::chrono::steady_clock::now() + 2 * 3s + 1500ms;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        std::vector<std::string> told;
+        // What came meanwhile is read even once the time is up.
+        const auto left = [&] {
+            return std::max(10ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now()));
+        };
+        while (const auto line = clients[i]->readLine(left())) {
+            if (tellsConnection(*line))
+                told.push_back(*line);
+        }
+        EXPECT_EQ(told, std::vector<std::string>{cases[i].told});
+    }
+}
+
+// Told before anything needs a display, so that no display is needed to be told.
+TEST(VelmarCommandLine, AMistypedOptionGivesTheUsageAndStatus2) {
+    test::ScopedEnv noX("DISPLAY", nullptr);
+    test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    struct Case {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"--headles"}, "velmar: unknown option '--headles'"},
+        {{"-headless"}, "velmar: unknown option '-headless'"},
+        {{"--headless", "--dry-run", "now"}, "velmar: unexpected argument 'now'"},
+        {{"--headless", "--input"}, "velmar: --input needs a KIND"},
+        {{"--input", "wayland"}, "velmar: unknown input kind 'wayland'"},
+        {{"-autorun", "-platform"}, "velmar: -platform needs a value"},
+    };
+    for (const auto& c : cases) {
+        Process velmar("velmar", c.args, true, true);
+        ASSERT_EQ(velmar.wait(), 2) << c.told;
+        const std::string output = velmar.output();
+        EXPECT_TRUE(output.starts_with(c.told + "\n\nUsage: velmar ")) << output;
+    }
+
+    Process help("velmar", {"--help"}, true);
+    EXPECT_EQ(help.wait(), 0);
+    EXPECT_TRUE(help.output().starts_with("Usage: velmar "));
+}
+
+// Qt's own options, and "-autorun" in any letter case, are no mistakes.
+TEST(VelmarCommandLine, TakesQtOptionsAndAutorunInAnyCase) {
+    QTemporaryDir home;
+    test::ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
+    Process velmar("velmar",
+                   {"--headless", "--dry-run", "-AUTORUN", "-style", "fusion", "--reverse",
+                    "-platform", "offscreen"},
+                   true);
+    const auto line = velmar.readLine();
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->starts_with("velmar: 0 events loaded")) << *line;
+    velmar.signal(SIGTERM);
+    EXPECT_EQ(velmar.wait(), 0);
 }
 
 } // namespace

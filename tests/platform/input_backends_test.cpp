@@ -1,6 +1,7 @@
 #include "platform/input_factory.h"
 #include "platform/recording_input.h"
 #include "platform/uinput_input.h"
+#include "platform/virtual_keys.h"
 #include "platform/xtest_input.h"
 
 #include <QFileInfo>
@@ -8,9 +9,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <linux/uinput.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +62,7 @@ class FakeDisplay : public XDisplay {
 public:
     std::map<std::uint32_t, unsigned> keymap;
     std::vector<unsigned> unused;
+    std::set<unsigned> repeating; // keys the server would auto-repeat
     std::vector<std::string>* log;
 
     explicit FakeDisplay(std::vector<std::string>* calls) : log(calls) {}
@@ -65,11 +70,29 @@ public:
         const auto found = keymap.find(keysym);
         return found == keymap.end() ? 0 : found->second;
     }
+    std::uint32_t plainKeysym(unsigned keycode) override {
+        for (const auto& [keysym, key] : keymap) {
+            if (key == keycode)
+                return keysym;
+        }
+        return 0;
+    }
     std::vector<unsigned> unusedKeycodes() override { return unused; }
     void bindKeysym(unsigned keycode, std::uint32_t keysym) override {
         std::erase_if(keymap, [&](const auto& entry) { return entry.second == keycode; });
         keymap[keysym] = keycode;
         log->push_back("bind " + std::to_string(keycode) + " " + std::to_string(keysym));
+    }
+    bool setKeyRepeat(unsigned keycode, bool repeat) override {
+        const bool was = repeating.contains(keycode);
+        if (was != repeat) {
+            log->push_back((repeat ? "repeat on " : "repeat off ") + std::to_string(keycode));
+            if (repeat)
+                repeating.insert(keycode);
+            else
+                repeating.erase(keycode);
+        }
+        return was;
     }
     void fakeKey(unsigned keycode, bool press) override {
         log->push_back((press ? "key down " : "key up ") + std::to_string(keycode));
@@ -133,6 +156,23 @@ TEST_F(XTestTranslation, AHeldKeyGoesUpOnTheKeycodeItWentDownOn) {
     m_display->keymap['c'] = 99; // the user switched layouts meanwhile
     m_input->releaseKey(0x43);
     EXPECT_EQ(m_log, (std::vector<std::string>{"key down 54", "key up 54"}));
+}
+
+// Held down, a key is not auto-repeated; once up, or when we go, it repeats as before.
+// A key that never repeated (Control) is left as it is.
+TEST_F(XTestTranslation, AHeldKeyIsNotAutoRepeated) {
+    m_display->repeating = {54};
+    m_input->pressKey(0x11);
+    m_input->pressKey(0x43);
+    m_input->pressKey(0x43); // pressed again while down
+    m_input->releaseKey(0x43);
+    m_input->releaseKey(0x11);
+    m_input->pressKey(0x43); // left down
+    m_input.reset();
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"key down 37", "repeat off 54", "key down 54",
+                                        "key down 54", "key up 54", "repeat on 54", "key up 37",
+                                        "repeat off 54", "key down 54", "repeat on 54"}));
 }
 
 TEST_F(XTestTranslation, MouseCodesButtonsMotionAndWheel) {
@@ -255,6 +295,98 @@ TEST_F(UinputEvents, KeysLinuxLacksWriteNothing) {
     m_input->releaseKey(0xF6);
     m_input->pressKey(0x0A);
     EXPECT_EQ(written(), Events{});
+}
+
+// The session, as it sets the NumLock light on every keyboard, stood in for by the other
+// end of a socket: it reads what the device writes and sets the light.
+class UinputNumLock : public testing::Test {
+protected:
+    UinputNumLock() {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
+        m_session = UniqueFd(fds[0]);
+        m_input = std::make_unique<UinputInput>(UniqueFd(fds[1]));
+    }
+    void setLight(bool on) {
+        input_event event{};
+        event.type = EV_LED;
+        event.code = LED_NUML;
+        event.value = on;
+        ASSERT_EQ(::write(m_session.get(), &event, sizeof event), ssize_t(sizeof event));
+    }
+    // The keys written so far, "+KEY" for down and "-KEY" for up, by evdev code.
+    std::vector<std::string> keys() {
+        std::vector<std::string> seen;
+        input_event event;
+        while (::read(m_session.get(), &event, sizeof event) == sizeof event) {
+            if (event.type == EV_KEY)
+                seen.push_back((event.value ? "+" : "-") + std::to_string(event.code));
+        }
+        return seen;
+    }
+    void stroke(std::uint8_t virtualKey) {
+        m_input->pressKey(virtualKey);
+        m_input->releaseKey(virtualKey);
+    }
+
+    UniqueFd m_session;
+    std::unique_ptr<UinputInput> m_input;
+};
+
+using Keys = std::vector<std::string>;
+const std::string kNumDown = "+" + std::to_string(KEY_NUMLOCK);
+const std::string kNumUp = "-" + std::to_string(KEY_NUMLOCK);
+const std::string kPad0Down = "+" + std::to_string(KEY_KP0);
+const std::string kPad0Up = "-" + std::to_string(KEY_KP0);
+
+TEST_F(UinputNumLock, PadDigitsGetNumLockWhileItIsOffAndGiveItBackAfter) {
+    setLight(false);
+    stroke(0x60);
+    EXPECT_EQ(keys(), (Keys{kNumDown, kNumUp, kPad0Down, kPad0Up, kNumDown, kNumUp}));
+
+    // The light shows our first NumLock press late, and our second later still.
+    setLight(true);
+    stroke(0x60);
+    setLight(false);
+    EXPECT_EQ(keys(), (Keys{kNumDown, kNumUp, kPad0Down, kPad0Up, kNumDown, kNumUp}));
+
+    // Two pad keys held together: NumLock goes on before the first, off after the last.
+    m_input->pressKey(0x60);
+    m_input->pressKey(0x6E);
+    m_input->releaseKey(0x60);
+    m_input->releaseKey(0x6E);
+    const std::string dot = std::to_string(KEY_KPDOT);
+    EXPECT_EQ(keys(),
+              (Keys{kNumDown, kNumUp, kPad0Down, "+" + dot, kPad0Up, "-" + dot, kNumDown, kNumUp}));
+}
+
+TEST_F(UinputNumLock, NothingIsAddedWhileNumLockIsOnOrUnknownOrForOtherKeys) {
+    stroke(0x60); // no light set yet
+    setLight(true);
+    stroke(0x60);
+    setLight(false);
+    stroke(0x6A); // "*" does not depend on NumLock
+    stroke(0x41);
+    EXPECT_EQ(keys(),
+              (Keys{kPad0Down, kPad0Up, kPad0Down, kPad0Up, "+" + std::to_string(KEY_KPASTERISK),
+                    "-" + std::to_string(KEY_KPASTERISK), "+" + std::to_string(KEY_A),
+                    "-" + std::to_string(KEY_A)}));
+}
+
+// A key held down stays down, pressed once: the kernel repeats only for devices that
+// declare EV_REP. The device also takes the NumLock light.
+TEST(UinputDevice, DeclaresEveryKeyAndTheNumLockLightButNoRepeat) {
+    const auto capabilities = uinputCapabilities();
+    const auto has = [&](UinputCapability wanted) {
+        return std::ranges::find(capabilities, wanted) != capabilities.end();
+    };
+    EXPECT_FALSE(has({UI_SET_EVBIT, EV_REP}));
+    EXPECT_TRUE(has({UI_SET_EVBIT, EV_LED}));
+    EXPECT_TRUE(has({UI_SET_LEDBIT, LED_NUML}));
+    for (const auto& mapping : virtualKeyMappings()) {
+        if (mapping.evdevCode != 0)
+            EXPECT_TRUE(has({UI_SET_KEYBIT, mapping.evdevCode})) << mapping.evdevCode;
+    }
 }
 
 TEST(UinputDevice, CannotBeMadeOnSomethingThatIsNotUinput) {

@@ -12,25 +12,47 @@
 namespace telvorin {
 namespace {
 
-TEST(ShellWords, SplitLikeAShellButExpandNothing) {
+// As a program on Windows receives its command line: blanks separate, double quotes
+// group, a backslash is literal except before a double quote; nothing else is special.
+TEST(WindowsWords, SplitAsAWindowsProgramSplitsItsCommandLine) {
     struct Case {
         QString text;
-        std::optional<QStringList> words;
+        QStringList words;
     } cases[] = {
-        {R"(one "two words" 'three $HOME' four\ five)",
-         QStringList{"one", "two words", "three $HOME", "four five"}},
+        {"--title It's Rock'n'Roll.mp3", {"--title", "It's", "Rock'n'Roll.mp3"}},
+        {"--channel #5 ~ x#y", {"--channel", "#5", "~", "x#y"}},
+        {R"(C:\temp\x.txt \\server\share\ end\)",
+         {R"(C:\temp\x.txt)", R"(\\server\share\)", R"(end\)"}},
+        {R"(one "two  words" 'three four')", {"one", "two  words", "'three", "four'"}},
+        {R"(a"b c"d "" "e")", {"ab cd", "", "e"}},
+        {R"("a\"b" a\\"b c" a\\\"b)", {R"(a"b)", R"(a\b c)", R"(a\"b)"}},
+        {R"("say ""hi"" now")", {R"(say "hi" now)"}},
+        {R"(a "open end)", {"a", "open end"}},
         {R"($(touch x) ; echo * > out `id` &&)",
-         QStringList{"$(touch", "x)", ";", "echo", "*", ">", "out", "`id`", "&&"}},
-        {R"("a\"b" 'c\d' "e\\f")", QStringList{"a\"b", "c\\d", "e\\f"}},
-        {R"(~ x#y #comment)", QStringList{"~", "x#y"}},
-        {"  \t ", QStringList{}},
-        {"", QStringList{}},
-        {"zażółć \"gęślą jaźń\"", QStringList{"zażółć", "gęślą jaźń"}},
-        {R"(a "open)", std::nullopt},
-        {R"(a 'open)", std::nullopt},
+         {"$(touch", "x)", ";", "echo", "*", ">", "out", "`id`", "&&"}},
+        {"  one\t\ttwo  ", {"one", "two"}},
+        {"  \t ", {}},
+        {"", {}},
+        {"zażółć \"gęślą jaźń\"", {"zażółć", "gęślą jaźń"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(splitShellWords(c.text), c.words) << c.text;
+        EXPECT_EQ(splitWindowsArguments(c.text), c.words) << c.text;
+}
+
+// The warnings Qt would print on standard error while `run` runs.
+template <typename Run> QStringList captureWarnings(Run run) {
+    static QStringList* captured = nullptr;
+    QStringList warnings;
+    captured = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                captured->append(text);
+        });
+    run();
+    qInstallMessageHandler(previous);
+    captured = nullptr;
+    return warnings;
 }
 
 class LauncherTest : public testing::Test {
@@ -79,31 +101,28 @@ TEST_F(LauncherTest, PlansExecutablesDocumentsAndUrls) {
     struct Case {
         QString file;
         QString parameters;
-        std::optional<LaunchPlan> plan;
+        LaunchPlan plan;
     } cases[] = {
         {program, "-a \"b c\"", LaunchPlan{program, {"-a", "b c"}, folder + "bin dir/"}},
         {program, "", LaunchPlan{program, {}, folder + "bin dir/"}},
-        {program, "\"open", std::nullopt},
+        {program, "\"open end", LaunchPlan{program, {"open end"}, folder + "bin dir/"}},
         {binary, "x", LaunchPlan{binary, {"x"}, folder + "bin dir/"}},
         {document, "ignored", LaunchPlan{"xdg-open", {document}, folder + "docs/"}},
         {mounted, "ignored", LaunchPlan{"xdg-open", {mounted}, folder + "mnt/"}},
         {noInterpreter, "", LaunchPlan{"xdg-open", {noInterpreter}, folder + "bin dir/"}},
         {folder + "docs", "", LaunchPlan{"xdg-open", {folder + "docs"}, folder}},
         {"https://example.org/a b", "x", LaunchPlan{"xdg-open", {"https://example.org/a b"}, ""}},
-        {"sh", "-c 'exit 0'",
+        {"sh", "-c \"exit 0\"",
          LaunchPlan{QStandardPaths::findExecutable("sh"), {"-c", "exit 0"}, ""}},
         {"no-such-program-here", "", LaunchPlan{"xdg-open", {"no-such-program-here"}, ""}},
     };
     for (auto c : cases) {
-        auto plan = Launcher::plan(c.file, c.parameters);
-        if (plan && c.plan && c.plan->program == "xdg-open")
-            c.plan->program = plan->program; // wherever xdg-open is, if anywhere
-        ASSERT_EQ(plan.has_value(), c.plan.has_value()) << c.file;
-        if (plan) {
-            EXPECT_EQ(plan->program, c.plan->program) << c.file;
-            EXPECT_EQ(plan->arguments, c.plan->arguments) << c.file;
-            EXPECT_EQ(plan->workingFolder, c.plan->workingFolder) << c.file;
-        }
+        const LaunchPlan plan = Launcher::plan(c.file, c.parameters);
+        if (c.plan.program == "xdg-open")
+            c.plan.program = plan.program; // wherever xdg-open is, if anywhere
+        EXPECT_EQ(plan.program, c.plan.program) << c.file;
+        EXPECT_EQ(plan.arguments, c.plan.arguments) << c.file;
+        EXPECT_EQ(plan.workingFolder, c.plan.workingFolder) << c.file;
     }
 }
 
@@ -111,12 +130,12 @@ TEST_F(LauncherTest, PlansExecutablesDocumentsAndUrls) {
 TEST_F(LauncherTest, StartsAProgramDirectlyWithSplitParametersInItsFolder) {
     const QString out = m_dir.filePath("out");
     const QString program = makeRecorder("we;ird $(touch PWNED) `touch PWNED`/run me;ls.sh", out);
-    ASSERT_TRUE(Launcher::launch(
-        program, R"(one "two  words" 'three $HOME' four\ five $(touch PWNED) ; echo * > x)"));
+    ASSERT_TRUE(Launcher::launch(program, R"(--title It's "two  words" $HOME #5 C:\temp\x.txt )"
+                                          R"($(touch PWNED) ; echo * > x)"));
     EXPECT_EQ(recorded(out),
-              (QStringList{m_dir.path() + "/we;ird $(touch PWNED) `touch PWNED`", "[one]",
-                           "[two  words]", "[three $HOME]", "[four five]", "[$(touch]", "[PWNED)]",
-                           "[;]", "[echo]", "[*]", "[>]", "[x]"}));
+              (QStringList{m_dir.path() + "/we;ird $(touch PWNED) `touch PWNED`", "[--title]",
+                           "[It's]", "[two  words]", "[$HOME]", "[#5]", R"([C:\temp\x.txt])",
+                           "[$(touch]", "[PWNED)]", "[;]", "[echo]", "[*]", "[>]", "[x]"}));
     EXPECT_EQ(QDir(m_dir.path()).entryList({"PWNED", "x"}, QDir::AllEntries), QStringList{});
     EXPECT_FALSE(QFile::exists(QFileInfo(program).path() + "/PWNED"));
 }
@@ -136,10 +155,25 @@ TEST_F(LauncherTest, OpensOtherFilesWithXdgOpen) {
     }
 }
 
-TEST_F(LauncherTest, StartsNothingWhenTheParametersDoNotSplit) {
-    const QString out = m_dir.filePath("out");
-    const QString program = makeRecorder("run.sh", out);
-    EXPECT_FALSE(Launcher::launch(program, "'unfinished"));
+// Whatever cannot be started is told on standard error, never skipped in silence.
+TEST_F(LauncherTest, ALaunchThatCannotBeMadeIsReported) {
+    const QString badInterpreter = makeFile("bad.sh", "#!/nonexistent/interpreter\n", true);
+    const QString document = makeFile("notes.txt", "text", false);
+    test::ScopedEnv path("PATH", m_dir.filePath("empty").toUtf8().constData()); // no xdg-open
+    struct Case {
+        QString file;
+        QString told;
+    } cases[] = {
+        {badInterpreter, "Cannot start " + badInterpreter + ": "},
+        {document, "Cannot open " + document + " with xdg-open: "},
+        {"", "Cannot start an application: no file is named"},
+    };
+    for (const auto& c : cases) {
+        const QStringList warnings =
+            captureWarnings([&] { EXPECT_FALSE(Launcher::launch(c.file, "x")) << c.file; });
+        ASSERT_EQ(warnings.size(), 1) << c.file;
+        EXPECT_TRUE(warnings[0].startsWith(c.told)) << warnings[0];
+    }
 }
 
 } // namespace

@@ -10,10 +10,13 @@
 #include "support/desktop_services.h"
 #include "support/x_receiver.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace telvorin {
@@ -48,6 +51,86 @@ TEST_F(XTestOnXvfb, ControlC) {
     EXPECT_EQ(m_receiver->take(4), (Lines{"press Control_L", "press c +ctrl", "release c +ctrl",
                                           "release Control_L +ctrl"}));
     EXPECT_EQ(m_receiver->rest(), Lines{});
+}
+
+// Whether the device's auto-repeat would repeat `keycode`.
+bool repeats(Display* display, int device, KeyCode keycode) {
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    keyboard->device_spec = static_cast<unsigned short>(device);
+    const unsigned mask = XkbPerKeyRepeatMask | XkbControlsEnabledMask;
+    const bool repeats = XkbGetControls(display, mask, keyboard) == Success &&
+                         (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) &&
+                         (keyboard->ctrls->per_key_repeat[keycode / 8] & (1 << (keycode % 8)));
+    XkbFreeKeyboard(keyboard, 0, True);
+    return repeats;
+}
+
+// The server's keyboards by name: "Xvfb keyboard", "Virtual core XTEST keyboard".
+int keyboardNamed(Display* display, const std::string& name) {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use == XISlaveKeyboard && devices[i].name == name)
+            found = devices[i].deviceid;
+    }
+    XIFreeDeviceInfo(devices);
+    return found;
+}
+
+// A key held down by a sequence is pressed once, as on Windows: the X server's
+// auto-repeat (made quick here) does not fire for it, while the user's keyboard keeps
+// repeating as set.
+TEST_F(XTestOnXvfb, AHeldKeyIsPressedOnceWithoutAutoRepeat) {
+    Display* display = XOpenDisplay(m_server.name().c_str());
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 50, 20));
+    XSync(display, False);
+    const int xtest = keyboardNamed(display, "Virtual core XTEST keyboard");
+    const int user = keyboardNamed(display, "Xvfb keyboard");
+    ASSERT_NE(xtest, 0);
+    ASSERT_NE(user, 0);
+    const KeyCode a = XKeysymToKeycode(display, XK_a);
+    const KeyCode b = XKeysymToKeycode(display, XK_b);
+
+    m_input->pressKey(0x41);
+    EXPECT_EQ(m_receiver->take(1), Lines{"press a"});
+    std::this_thread::sleep_for(500ms); // some twenty repeats' time
+    EXPECT_EQ(m_receiver->rest(), Lines{});
+    EXPECT_TRUE(repeats(display, user, a));
+    m_input->releaseKey(0x41);
+    EXPECT_EQ(m_receiver->take(1), Lines{"release a"});
+    EXPECT_TRUE(repeats(display, xtest, a)) << "others' XTEST presses repeat as before";
+
+    m_input->pressKey(0x42); // left down when the back end goes
+    m_input.reset();
+    EXPECT_TRUE(repeats(display, xtest, b));
+    EXPECT_EQ(m_receiver->take(1), Lines{"press b"});
+    XCloseDisplay(display);
+}
+
+// The numeric pad's codes give digits and operators whatever the NumLock state, as on
+// Windows, where the code already says which.
+TEST_F(XTestOnXvfb, NumpadCodesGiveDigitsAndOperatorsWhateverTheNumLock) {
+    const std::vector<std::pair<std::uint8_t, std::string>> keys = {
+        {0x60, "KP_0"},         {0x61, "KP_1"},        {0x62, "KP_2"},        {0x63, "KP_3"},
+        {0x64, "KP_4"},         {0x65, "KP_5"},        {0x66, "KP_6"},        {0x67, "KP_7"},
+        {0x68, "KP_8"},         {0x69, "KP_9"},        {0x6A, "KP_Multiply"}, {0x6B, "KP_Add"},
+        {0x6C, "KP_Separator"}, {0x6D, "KP_Subtract"}, {0x6E, "KP_Decimal"},  {0x6F, "KP_Divide"},
+    };
+    for (const bool numLock : {false, true}) {
+        if (numLock) {
+            m_input->pressKey(0x90);
+            m_input->releaseKey(0x90);
+            ASSERT_EQ(m_receiver->take(2), (Lines{"press Num_Lock", "release Num_Lock"}));
+        }
+        for (const auto& [code, keysym] : keys) {
+            m_input->pressKey(code);
+            m_input->releaseKey(code);
+            EXPECT_EQ(m_receiver->take(2), (Lines{"press " + keysym, "release " + keysym}))
+                << "NumLock " << (numLock ? "on" : "off");
+        }
+    }
 }
 
 TEST_F(XTestOnXvfb, LeftClickExtraButtonsAndTheLeftButtonAsAKeyToken) {

@@ -26,7 +26,7 @@ TempDir::~TempDir() {
 NorrikServer::NorrikServer(std::vector<std::string> args, const std::string& errorFile)
     : m_port(freePort()) {
     args.insert(args.begin(), {"-port", std::to_string(m_port)});
-    m_process = std::make_unique<Process>("norrik", args, false, errorFile);
+    m_process = std::make_unique<Process>("norrik", args, false, false, errorFile);
 }
 
 std::unique_ptr<TcpClient> NorrikServer::connect(std::string_view password) {

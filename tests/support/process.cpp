@@ -23,7 +23,7 @@ std::string binaryPath(const std::string& program) {
 }
 
 Process::Process(const std::string& program, std::vector<std::string> args, bool captureOutput,
-                 const std::string& errorFile) {
+                 bool captureErrors, const std::string& errorFile) {
     const std::string path = binaryPath(program);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -38,8 +38,10 @@ Process::Process(const std::string& program, std::vector<std::string> args, bool
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        if (captureErrors)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     }
-    if (!errorFile.empty())
+    if (!errorFile.empty() && !(captureOutput && captureErrors))
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);

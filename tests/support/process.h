@@ -12,10 +12,12 @@ namespace telvorin::test {
 // A child process of the test, killed when the object goes away if still running.
 class Process {
 public:
-    // `program` is looked up in TELVORIN_BIN_DIR when it has no slash. Its standard
-    // error goes to `errorFile` when one is named.
+    // `program` is looked up in TELVORIN_BIN_DIR when it has no slash. With
+    // `captureErrors`, what it writes to standard error is read with its output; else it
+    // goes to `errorFile` when one is named.
     explicit Process(const std::string& program, std::vector<std::string> args = {},
-                     bool captureOutput = false, const std::string& errorFile = {});
+                     bool captureOutput = false, bool captureErrors = false,
+                     const std::string& errorFile = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

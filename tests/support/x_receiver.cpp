@@ -18,7 +18,11 @@ std::string describe(XEvent& event) {
         return {};
     case KeyPress:
     case KeyRelease: {
-        const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+        // The keysym as an application reads it, with Shift and NumLock applied.
+        KeySym keysym = NoSymbol;
+        char characters[16];
+        XLookupString(&event.xkey, characters, sizeof characters, &keysym, nullptr);
+        const char* name = XKeysymToString(keysym);
         std::string text =
             std::string(event.type == KeyPress ? "press " : "release ") + (name ? name : "?");
         if (event.xkey.state & ControlMask)
