@@ -230,10 +230,8 @@ bool MqttClient::connect() {
     HostLookup lookup(m_settings.host, m_settings.port);
     if (lookup.addresses(m_stop.fd()).empty()) {
         if (!m_stop.waitSignalled(0))
-            report(LinkState::Unreachable, "cannot find the MQTT broker's host '" +
-                                               m_settings.host + "'; trying again every " +
-                                               std::to_string(m_options.retryDelay.count() / 1000) +
-                                               " s");
+            report(LinkState::Unreachable,
+                   "cannot find the MQTT broker's host '" + m_settings.host + "'" + retryNote());
         return false;
     }
     const int rc = ::mosquitto_connect_async(m_mosq, m_settings.host.c_str(), m_settings.port,
@@ -340,8 +338,7 @@ void MqttClient::connectionEnded(int rc) {
     ::mosquitto_disconnect(m_mosq);
     if (m_refused)
         return; // said already, with the broker's reason
-    const std::string retry =
-        "; trying again every " + std::to_string(m_options.retryDelay.count() / 1000) + " s";
+    const std::string retry = retryNote();
     if (rc == MOSQ_ERR_TLS) {
         report(LinkState::TlsFailed, "TLS with the MQTT broker at " + m_settings.address() +
                                          " failed (" + failureText(rc) + ")" + retry);
@@ -352,6 +349,12 @@ void MqttClient::connectionEnded(int rc) {
         report(LinkState::Unreachable, "cannot reach the MQTT broker at " + m_settings.address() +
                                            " (" + failureText(rc) + ")" + retry);
     }
+}
+
+std::string MqttClient::retryNote() const {
+    const auto ms = m_options.retryDelay.count();
+    return "; trying again every " +
+           (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
 }
 
 std::string MqttClient::failureText(int rc) const {
@@ -421,11 +424,10 @@ void MqttClient::onConnect(int rc) {
                credentials
                    ? "the MQTT broker at " + m_settings.address() +
                          " refused the user name or password (NORRIK_MQTT_USER, "
-                         "NORRIK_MQTT_PASSWORD); trying again every " +
-                         std::to_string(m_options.retryDelay.count() / 1000) + " s"
+                         "NORRIK_MQTT_PASSWORD)" +
+                         retryNote()
                    : "the MQTT broker at " + m_settings.address() + " refused the connection (" +
-                         ::mosquitto_reason_string(rc) + "); trying again every " +
-                         std::to_string(m_options.retryDelay.count() / 1000) + " s");
+                         ::mosquitto_reason_string(rc) + ")" + retryNote());
         return;
     }
     m_connected = true;

@@ -107,6 +107,7 @@ private:
     void report(LinkState state, const std::string& message);
     void setCongested(bool congested);
     std::string failureText(int rc) const;
+    std::string retryNote() const;
 
     void onConnect(int rc);
     void onPublish(int mid);

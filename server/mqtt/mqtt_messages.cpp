@@ -175,7 +175,7 @@ bool decodeEventMessage(std::string_view payload, EventParams& params, std::stri
         return false;
     }
     const auto start = payload.find_first_not_of(" \t\r\n");
-    if (start != std::string_view::npos && payload[start] == '{')
+    if (start != std::string_view::npos && (payload[start] == '{' || payload[start] == '['))
         return decodeJson(payload, params, error);
 
     if (payload.ends_with('\n'))

@@ -49,9 +49,10 @@ std::string discoveryConfigJson(const MqttSettings& settings, const MqttTopics& 
 // Messages larger than this are not events.
 constexpr std::size_t kMaxEventMessageBytes = 4096;
 
-// A message taken in as an event: a JSON object as eventJson() writes it (tag and params
-// count; the rest is ignored), or one line of TAB-separated parameters, action text first,
-// as the script source reads them. False, with the reason in `error`, for anything else.
+// A message taken in as an event: JSON (it begins with '{' or '['), an object as
+// eventJson() writes it, of which tag and params count and the rest is ignored; or else
+// one line of TAB-separated parameters, action text first, as the script source reads
+// them. False, with the reason in `error`, for anything else.
 bool decodeEventMessage(std::string_view payload, EventParams& params, std::string& error);
 
 } // namespace telvorin

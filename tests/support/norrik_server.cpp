@@ -23,9 +23,10 @@ TempDir::~TempDir() {
         std::filesystem::remove_all(m_path, ignored);
 }
 
-NorrikServer::NorrikServer(std::vector<std::string> args) : m_port(freePort()) {
+NorrikServer::NorrikServer(std::vector<std::string> args, const std::string& errorFile)
+    : m_port(freePort()) {
     args.insert(args.begin(), {"-port", std::to_string(m_port)});
-    m_process = std::make_unique<Process>("norrik", args);
+    m_process = std::make_unique<Process>("norrik", args, false, errorFile);
 }
 
 std::unique_ptr<TcpClient> NorrikServer::connect(std::string_view password) {

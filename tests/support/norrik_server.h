@@ -27,7 +27,8 @@ private:
 // A norrik process on a port of its own (`args` without "-port"), and clients of it.
 class NorrikServer {
 public:
-    explicit NorrikServer(std::vector<std::string> args = {});
+    // With `errorFile`, what norrik says on standard error goes to that file.
+    explicit NorrikServer(std::vector<std::string> args = {}, const std::string& errorFile = {});
 
     std::uint16_t port() const { return m_port; }
     Process& process() { return *m_process; }

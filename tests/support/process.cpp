@@ -22,7 +22,8 @@ std::string binaryPath(const std::string& program) {
     return std::string(dir ? dir : ".") + "/" + program;
 }
 
-Process::Process(const std::string& program, std::vector<std::string> args, bool captureOutput) {
+Process::Process(const std::string& program, std::vector<std::string> args, bool captureOutput,
+                 const std::string& errorFile) {
     const std::string path = binaryPath(program);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -38,6 +39,9 @@ Process::Process(const std::string& program, std::vector<std::string> args, bool
             throw std::runtime_error("pipe");
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     }
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (captureOutput) {

@@ -12,9 +12,10 @@ namespace telvorin::test {
 // A child process of the test, killed when the object goes away if still running.
 class Process {
 public:
-    // `program` is looked up in TELVORIN_BIN_DIR when it has no slash.
+    // `program` is looked up in TELVORIN_BIN_DIR when it has no slash. With `errorFile`,
+    // standard error goes to that file.
     explicit Process(const std::string& program, std::vector<std::string> args = {},
-                     bool captureOutput = false);
+                     bool captureOutput = false, const std::string& errorFile = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
