@@ -8,9 +8,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +30,9 @@ constexpr int kKeepAliveSeconds = 30;
 constexpr int kHousekeepingMs = kKeepAliveSeconds * 1000 / 3;
 // What a stopping server gives its last messages to leave.
 constexpr auto kFarewellPatience = std::chrono::seconds(1);
+
+// How much lower than the rest of norrik the client's thread runs.
+constexpr int kNiceness = 5;
 
 constexpr std::string_view kOnline = "online";
 constexpr std::string_view kOffline = "offline";
@@ -154,6 +159,12 @@ void MqttClient::run() {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    // When the broker's work and the TCP clients' want the processor at once, the clients
+    // go first: the broker is the optional path.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + kNiceness, 19));
 
     while (true) {
         // A fresh library object for every attempt: one that failed a TLS handshake
