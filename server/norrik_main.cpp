@@ -66,6 +66,7 @@ constexpr const char* kUsage =
     "  -mqtt-discovery-prefix P\n"
     "                  Home Assistant's discovery prefix (default homeassistant)\n"
     "  -mqtt-forget    withdraw the announced buttons from the broker, then end\n"
+    "\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
