@@ -85,6 +85,11 @@ void raiseDescriptorLimit() {
 int forgetDiscovery(const telvorin::MqttSettings& settings) {
     using namespace telvorin;
     KnownButtons known(settings);
+    if (known.objectIds().empty()) {
+        std::printf("norrik: node %s has announced no buttons on %s\n", settings.node.c_str(),
+                    settings.address().c_str());
+        return 0;
+    }
     const int withdrawn = withdrawDiscovery(settings, known, std::chrono::seconds(10));
     if (withdrawn < 0) {
         std::fprintf(stderr,

@@ -63,7 +63,8 @@ MqttClient& clientOf(void* data) {
 
 MqttClient::MqttClient(MqttSettings settings, Options options)
     : m_settings(std::move(settings)), m_options(std::move(options)),
-      m_statusTopic(MqttTopics(m_settings).status), m_clientId(clientId(m_settings.node)) {
+      m_statusTopic(MqttTopics(m_settings).status), m_clientId(clientId(m_settings.node)),
+      m_lookup(std::make_unique<HostLookup>(m_settings.host, m_settings.port)) {
     initialiseLibrary();
 }
 
@@ -238,8 +239,7 @@ bool MqttClient::connect() {
     m_lastLibraryError.clear();
     // A name server may keep a lookup waiting for long; this one gives way to stop().
     // The library looks the name up again, answered at once now.
-    HostLookup lookup(m_settings.host, m_settings.port);
-    if (lookup.addresses(m_stop.fd()).empty()) {
+    if (m_lookup->addresses(m_stop.fd()).empty()) {
         if (!m_stop.waitSignalled(0))
             report(LinkState::Unreachable,
                    "cannot find the MQTT broker's host '" + m_settings.host + "'" + retryNote());

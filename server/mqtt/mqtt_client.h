@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct mosquitto_message;
 typedef struct mqtt5__property mosquitto_property;
 
 namespace telvorin {
+
+class HostLookup;
 
 // norrik's one connection to its MQTT broker, kept by a thread of its own. It connects
 // under a last will, says "online" on PREFIX/NODE/status (and "offline" when it stops),
@@ -119,6 +122,7 @@ private:
     std::function<void()> m_onConnected;
     const std::string m_statusTopic;
     const std::string m_clientId;
+    std::unique_ptr<HostLookup> m_lookup;
 
     mosquitto* m_mosq = nullptr;
     std::thread m_thread;
