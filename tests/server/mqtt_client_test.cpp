@@ -196,6 +196,18 @@ private:
     std::vector<std::string> m_messages;
 };
 
+// Publishes on `topic` from another client until `collector` has a message: then the
+// subscription is in place. What it received so far.
+std::vector<std::string> untilReceiving(MqttTestClient& other, const std::string& topic,
+                                        Collector& collector) {
+    std::vector<std::string> seen;
+    for (int attempt = 0; attempt < 50 && seen.empty(); ++attempt) {
+        EXPECT_TRUE(other.publish(topic, "ping"));
+        seen = collector.waitFor(1, 200ms);
+    }
+    return seen;
+}
+
 TEST(MqttClientLink, OwnMessagesNeverComeBack) {
     MosquittoBroker broker;
     Reports reports;
@@ -205,13 +217,8 @@ TEST(MqttClientLink, OwnMessagesNeverComeBack) {
     client.start();
     ASSERT_NE(reports.waitFor(1).find("connected"), std::string::npos);
 
-    // The subscription is in place once a message of another client comes through.
     MqttTestClient other(broker.port());
-    std::vector<std::string> seen;
-    for (int attempt = 0; attempt < 50 && seen.empty(); ++attempt) {
-        ASSERT_TRUE(other.publish("loop/other", "ping"));
-        seen = collector.waitFor(1, 200ms);
-    }
+    const auto seen = untilReceiving(other, "loop/other", collector);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(publishFromClient(client, "loop/own", 3), std::vector<bool>(3, true));
     ASSERT_TRUE(other.publish("loop/other", "last"));
@@ -233,11 +240,7 @@ TEST(MqttClientLink, ReceiversOfOneFilterShareItAndLeaveAlone) {
     client.start();
     ASSERT_NE(reports.waitFor(1).find("connected"), std::string::npos);
     MqttTestClient other(broker.port());
-    std::vector<std::string> seen;
-    for (int attempt = 0; attempt < 50 && seen.empty(); ++attempt) {
-        ASSERT_TRUE(other.publish("share/a", "1"));
-        seen = first.waitFor(1, 200ms);
-    }
+    const auto seen = untilReceiving(other, "share/a", first);
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(second.waitFor(1, kPatience).empty());
 

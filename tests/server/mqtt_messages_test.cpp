@@ -163,12 +163,16 @@ TEST(MqttTopicsNames, ObjectIdsKeepToTheirAlphabetAndNeverMeet) {
     }
 }
 
-TEST(MqttTopicsNames, TopicsOfANode) {
+MqttSettings nodeSettings(const std::string& prefix) {
     MqttSettings settings;
-    settings.prefix = "home/telvorin";
+    settings.prefix = prefix;
     settings.node = "salon";
     settings.discoveryPrefix = "homeassistant";
-    const MqttTopics topics(settings);
+    return settings;
+}
+
+TEST(MqttTopicsNames, TopicsOfANode) {
+    const MqttTopics topics(nodeSettings("home/telvorin"));
     EXPECT_EQ(topics.status, "home/telvorin/salon/status");
     EXPECT_EQ(topics.event, "home/telvorin/salon/event");
     EXPECT_EQ(topics.button("A/1", "On"), "home/telvorin/salon/button/A%2F1/On");
@@ -177,10 +181,7 @@ TEST(MqttTopicsNames, TopicsOfANode) {
 }
 
 TEST(MqttDiscovery, ADeviceTriggerForPressesAndOneForRepeats) {
-    MqttSettings settings;
-    settings.prefix = "telvorin";
-    settings.node = "salon";
-    settings.discoveryPrefix = "homeassistant";
+    const auto settings = nodeSettings("telvorin");
     const MqttTopics topics(settings);
     for (const bool longPress : {false, true}) {
         const Json config =

@@ -112,6 +112,15 @@ protected:
         return std::make_unique<Room>(m_dir, node, args);
     }
 
+    // A client of `room` that already receives its presses, once the room is on the broker.
+    std::unique_ptr<TcpClient> streamingClient(Room& room, const std::string& node) {
+        EXPECT_TRUE(online(node));
+        auto client = room.connect();
+        if (!client || !room.syncOn(*client, "recvrf\tsync\tOn\t0", "RFC4:\tsync\tOn\t0\t\r\n"))
+            return nullptr;
+        return client;
+    }
+
     // Waits until the node says it is online (live or retained).
     bool online(const std::string& node) {
         MqttTestClient watcher(m_broker.port());
@@ -133,10 +142,8 @@ TEST_F(NorrikOnBroker, APressArrivesOnBothTopics) {
     MqttTestClient watcher(m_broker.port());
     ASSERT_TRUE(watcher.subscribe("telvorin/#"));
     auto salon = room("salon");
-    ASSERT_TRUE(online("salon"));
-    auto client = salon->connect();
+    auto client = streamingClient(*salon, "salon");
     ASSERT_TRUE(client);
-    ASSERT_TRUE(salon->syncOn(*client, "recvrf\tsync\tOn\t0", "RFC4:\tsync\tOn\t0\t\r\n"));
     ASSERT_TRUE(watcher.nextOn("telvorin/salon/button/sync/On"));
 
     salon->press("recvrf\tA1\tOn\t0");
@@ -352,10 +359,8 @@ TEST_F(NorrikOnBroker, TwoRoomsShareTheirPressesOnceWithoutALoop) {
 
 TEST_F(NorrikOnBroker, ABrokerRestartLosesOnlyWhatWasSentWhileItWasDown) {
     auto salon = room("salon");
-    ASSERT_TRUE(online("salon"));
-    auto client = salon->connect();
+    auto client = streamingClient(*salon, "salon");
     ASSERT_TRUE(client);
-    ASSERT_TRUE(salon->syncOn(*client, "recvrf\tsync\tOn\t0", "RFC4:\tsync\tOn\t0\t\r\n"));
     {
         MqttTestClient watcher(m_broker.port());
         ASSERT_TRUE(watcher.subscribe("telvorin/salon/event"));
@@ -381,10 +386,8 @@ TEST_F(NorrikOnBroker, ABrokerRestartLosesOnlyWhatWasSentWhileItWasDown) {
 
 TEST_F(NorrikOnBroker, ABrokerThatStopsReadingNeverHoldsBackTheClients) {
     auto salon = room("salon");
-    ASSERT_TRUE(online("salon"));
-    auto client = salon->connect();
+    auto client = streamingClient(*salon, "salon");
     ASSERT_TRUE(client);
-    ASSERT_TRUE(salon->syncOn(*client, "recvrf\tsync\tOn\t0", "RFC4:\tsync\tOn\t0\t\r\n"));
     m_broker.pause();
     // Far more than the sockets between norrik and the frozen broker take in.
     std::string flood;
