@@ -13,9 +13,9 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "button's name shown large on screen for a second."
     ""
     "The package holds the event server norrik (X10 through mochad or a CM11A,"
-    "infrared remotes through lircd, and any remote the kernel knows as an input"
-    "device), the tray client velmar, the server configurator dastrel and"
-    "norrik-watch, which shows what a remote sends.")
+    "infrared remotes through lircd, any remote the kernel knows as an input device,"
+    "home automation through an MQTT broker), the tray client velmar, the server"
+    "configurator dastrel and norrik-watch, which shows what a remote sends.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lirc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lirc, mosquitto")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -41,6 +41,20 @@ NorrikOptions parseNorrikCommandLine(std::span<const char* const> args) {
             options.sources.emplace_back(args[++i]);
         } else if (arg == "-list-devices") {
             options.listDevices = true;
+        } else if (arg == "-mqtt" && hasValue) {
+            options.mqtt.url = args[++i];
+        } else if (arg == "-mqtt-prefix" && hasValue) {
+            options.mqtt.prefix = args[++i];
+        } else if (arg == "-mqtt-node" && hasValue) {
+            options.mqtt.node = args[++i];
+        } else if (arg == "-mqtt-ca" && hasValue) {
+            options.mqtt.caFile = args[++i];
+        } else if (arg == "-mqtt-discovery") {
+            options.mqtt.discovery = true;
+        } else if (arg == "-mqtt-discovery-prefix" && hasValue) {
+            options.mqtt.discoveryPrefix = args[++i];
+        } else if (arg == "-mqtt-forget") {
+            options.mqtt.forget = true;
         } else if (arg == "--help") {
             options.help = true;
         } else if (arg == "--version") {

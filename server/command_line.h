@@ -7,11 +7,23 @@
 
 namespace telvorin {
 
+// What the command line says about the MQTT broker; resolveMqttSettings() checks it.
+struct MqttOptions {
+    std::string url; // empty: no broker
+    std::string prefix = "telvorin";
+    std::string node; // empty: from the host name
+    std::string caFile;
+    bool discovery = false;
+    std::string discoveryPrefix = "homeassistant";
+    bool forget = false;
+};
+
 struct NorrikOptions {
     std::uint16_t port = 10002;
     std::string password; // Windows-1250, at most 1023 bytes
     std::vector<std::string> sources;
     bool listDevices = false;
+    MqttOptions mqtt;
     bool help = false;
     bool version = false;
     // Arguments that hold a password, to be wiped from the process's memory.
@@ -19,8 +31,8 @@ struct NorrikOptions {
 };
 
 // norrik's command line: "-port N", "-password P" (each takes the next argument), and our
-// "-source SPEC", "-list-devices", "--help", "--version". Options are case-sensitive, the last of
-// each wins, and anything else is skipped.
+// "-source SPEC", "-list-devices", the "-mqtt..." options, "--help", "--version". Options are
+// case-sensitive, the last of each wins, and anything else is skipped.
 NorrikOptions parseNorrikCommandLine(std::span<const char* const> args);
 
 // The port value as the original server read it: leading blanks and a sign, digits up to

@@ -4,9 +4,14 @@
 #include "command_line.h"
 #include "event_slot.h"
 #include "event_source.h"
+#include "mqtt/discovery.h"
+#include "mqtt/event_publisher.h"
+#include "mqtt/mqtt_client.h"
+#include "mqtt/mqtt_settings.h"
 #include "notify.h"
 #include "server.h"
 #include "sources/input_device_list.h"
+#include "sources/mqtt_source.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -24,8 +29,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: norrik [-port N] [-password P] [-source SPEC]...\n"
+    "Usage: norrik [-port N] [-password P] [-source SPEC]... [-mqtt URL [MQTT OPTIONS]]\n"
     "       norrik -list-devices\n"
+    "       norrik -mqtt URL [-mqtt-node NAME] -mqtt-forget\n"
     "Serves the events of X10 remotes over TCP to every Telvorin client that knows the\n"
     "password.\n"
     "\n"
@@ -44,11 +50,32 @@ constexpr const char* kUsage =
     "                    script:PATH   lines of TAB-separated parameters, action text first,\n"
     "                                  from a file or FIFO (script:- reads standard input)\n"
     "                    demo          a fixed series of remote presses, one every 2 s\n"
+    "                    mqtt:FILTER   messages on the broker of -mqtt whose topics match\n"
+    "                                  FILTER (mqtt:telvorin/+/event): JSON as norrik\n"
+    "                                  publishes it, or TAB-separated parameters\n"
     "                  Without -source: mochad and lirc at their defaults. A mochad, lircd,\n"
     "                  serial port or input device that is missing or goes away is tried\n"
     "                  again every 3 s.\n"
     "  -list-devices   list the input devices norrik can read, for evdev:PATH; reading\n"
     "                  them needs the input group or a udev rule (see man norrik)\n"
+    "\n"
+    "MQTT (home automation, and servers that share their presses):\n"
+    "  -mqtt URL       also publish every event on this broker: mqtt://HOST[:PORT]\n"
+    "                  (default port 1883) or mqtts://HOST[:PORT] (TLS, default port 8883).\n"
+    "                  User name and password come from NORRIK_MQTT_USER and\n"
+    "                  NORRIK_MQTT_PASSWORD. An absent broker is tried again every 3 s.\n"
+    "  -mqtt-ca FILE   trust the broker's certificate through this CA file (default: the\n"
+    "                  system's CA store)\n"
+    "  -mqtt-prefix P  first part of every topic (default telvorin)\n"
+    "  -mqtt-node NAME this server's name in topics (letters, digits, _ and -;\n"
+    "                  default: the host name)\n"
+    "                  Topics: P/NAME/status (online, offline), P/NAME/event (JSON of\n"
+    "                  each event), P/NAME/button/DEVICE/BUTTON (press, repeat)\n"
+    "  -mqtt-discovery announce each button to Home Assistant as a device trigger\n"
+    "  -mqtt-discovery-prefix P\n"
+    "                  Home Assistant's discovery prefix (default homeassistant)\n"
+    "  -mqtt-forget    withdraw the announced buttons from the broker, then end\n"
+    "\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -61,6 +88,28 @@ void raiseDescriptorLimit() {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// norrik -mqtt URL -mqtt-forget: withdraws the Home Assistant triggers this node announced.
+int forgetDiscovery(const telvorin::MqttSettings& settings) {
+    using namespace telvorin;
+    KnownButtons known(settings);
+    if (known.objectIds().empty()) {
+        std::printf("norrik: node %s has announced no buttons on %s\n", settings.node.c_str(),
+                    settings.address().c_str());
+        return 0;
+    }
+    const int withdrawn = withdrawDiscovery(settings, known, std::chrono::seconds(10));
+    if (withdrawn < 0) {
+        std::fprintf(stderr,
+                     "norrik: could not withdraw the Home Assistant triggers of node %s "
+                     "from %s; nothing was forgotten\n",
+                     settings.node.c_str(), settings.address().c_str());
+        return 1;
+    }
+    std::printf("norrik: withdrew the Home Assistant triggers of %d button%s of node %s\n",
+                withdrawn, withdrawn == 1 ? "" : "s", settings.node.c_str());
+    return 0;
 }
 
 } // namespace
@@ -86,19 +135,42 @@ int main(int argc, char** argv) {
         return listInputDevices(folder && *folder ? folder : kInputDeviceFolder, stdout);
     }
 
+    const auto usageError = [](const std::string& error) {
+        std::fprintf(stderr, "norrik: %s\n\n%s", error.c_str(), kUsage);
+        return 2;
+    };
+
+    std::unique_ptr<MqttClient> mqtt;
+    if (!options.mqtt.url.empty()) {
+        MqttSettings settings;
+        std::string error;
+        if (!resolveMqttSettings(options.mqtt, settings, error))
+            return usageError(error);
+        if (options.mqtt.forget)
+            return forgetDiscovery(settings);
+        mqtt = std::make_unique<MqttClient>(std::move(settings));
+    } else if (options.mqtt.forget || options.mqtt.discovery) {
+        return usageError("-mqtt-discovery and -mqtt-forget need a broker: -mqtt URL");
+    }
+
     // The autostart entry names no source: listen to the X10 and infrared daemons that
     // a Linux machine runs, whichever of them is there.
     const std::vector<std::string> specs =
         options.sources.empty() ? std::vector<std::string>{"mochad", "lirc"} : options.sources;
     std::vector<std::unique_ptr<EventSource>> sources;
+    std::vector<bool> fromBroker;
     for (const auto& spec : specs) {
         std::string error;
-        auto source = makeEventSource(spec, error);
-        if (!source) {
-            std::fprintf(stderr, "norrik: %s\n\n%s", error.c_str(), kUsage);
-            return 2;
-        }
+        std::unique_ptr<EventSource> source;
+        const auto filter = MqttSource::filterOf(spec, error);
+        if (filter && mqtt)
+            source = std::make_unique<MqttSource>(*mqtt, *filter);
+        else if (error.empty())
+            source = makeEventSource(spec, error);
+        if (!source)
+            return usageError(error);
         sources.push_back(std::move(source));
+        fromBroker.push_back(filter.has_value());
     }
 
     const UniqueFd stopFd = blockStopSignals();
@@ -107,6 +179,23 @@ int main(int argc, char** argv) {
 
     EventSlot slot;
     CNotify sink(slot);
+    // Each source's events are published under its name; those that came from the broker
+    // are not published again, so that servers sharing their presses make no loop.
+    std::unique_ptr<EventPublisher> publisher;
+    std::vector<std::unique_ptr<EventSink>> publishingSinks;
+    if (mqtt) {
+        auto known =
+            mqtt->settings().discovery ? std::make_unique<KnownButtons>(mqtt->settings()) : nullptr;
+        publisher = std::make_unique<EventPublisher>(*mqtt, std::move(known));
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            if (!fromBroker[i])
+                publishingSinks.push_back(
+                    std::make_unique<PublishingSink>(sink, *publisher, sourceKind(specs[i])));
+            else
+                publishingSinks.push_back(nullptr);
+        }
+        mqtt->start();
+    }
     Server server(slot, options.password);
     if (!server.listen(options.port)) {
         // The server still runs, as it always did, but someone should hear why no client
@@ -114,8 +203,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "norrik: cannot listen on port %u: %s\n", options.port,
                      std::strerror(errno));
     }
-    for (auto& source : sources)
-        source->start(sink);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        EventSink* own = publishingSinks.empty() ? nullptr : publishingSinks[i].get();
+        sources[i]->start(own ? *own : sink);
+    }
     server.start();
 
     std::array<pollfd, 2> waits{{{server.quitFd(), POLLIN, 0}, {stopFd.get(), POLLIN, 0}}};
@@ -125,5 +216,8 @@ int main(int argc, char** argv) {
     server.shutdown();
     for (auto& source : sources)
         source->stop();
+    // Publishes what the sources left, then "offline".
+    if (mqtt)
+        mqtt->stop();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -127,6 +128,44 @@ std::vector<SocketAddress> HostLookup::addresses(int stopFd) {
     std::lock_guard guard(m_helper->lock);
     m_helper->done.drain();
     return m_helper->found;
+}
+
+bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port) {
+    std::string_view portText;
+    if (text.starts_with('[')) {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = text.substr(1, close - 1);
+        const auto after = text.substr(close + 1);
+        if (!after.empty()) {
+            if (!after.starts_with(':'))
+                return false;
+            portText = after.substr(1);
+            if (portText.empty())
+                return false;
+        }
+    } else {
+        const auto colon = text.find(':');
+        host = text.substr(0, colon);
+        if (colon != std::string_view::npos) {
+            portText = text.substr(colon + 1);
+            if (portText.empty())
+                return false;
+        }
+    }
+    if (host.empty())
+        return false;
+    if (!portText.empty()) {
+        unsigned value = 0;
+        const auto [end, error] =
+            std::from_chars(portText.data(), portText.data() + portText.size(), value);
+        if (error != std::errc() || end != portText.data() + portText.size() || value == 0 ||
+            value > 65535)
+            return false;
+        port = static_cast<std::uint16_t>(value);
+    }
+    return true;
 }
 
 } // namespace telvorin

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvorin {
@@ -37,5 +38,9 @@ private:
     std::uint16_t m_port;
     std::shared_ptr<Helper> m_helper;
 };
+
+// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; `port` keeps its value when none is
+// given. False for an empty host, a port outside 1..65535 or anything else malformed.
+bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port);
 
 } // namespace telvorin

@@ -1,54 +1,15 @@
 #include "cm11a_source.h"
 #include "demo_source.h"
 #include "evdev_source.h"
+#include "host_lookup.h"
 #include "lirc_source.h"
 #include "mochad_source.h"
 #include "script_source.h"
 
-#include <charconv>
 #include <optional>
 
 namespace telvorin {
 namespace {
-
-// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT".
-bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port) {
-    std::string_view portText;
-    if (text.starts_with('[')) {
-        const auto close = text.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        host = text.substr(1, close - 1);
-        const auto after = text.substr(close + 1);
-        if (!after.empty()) {
-            if (!after.starts_with(':'))
-                return false;
-            portText = after.substr(1);
-            if (portText.empty())
-                return false;
-        }
-    } else {
-        const auto colon = text.find(':');
-        host = text.substr(0, colon);
-        if (colon != std::string_view::npos) {
-            portText = text.substr(colon + 1);
-            if (portText.empty())
-                return false;
-        }
-    }
-    if (host.empty())
-        return false;
-    if (!portText.empty()) {
-        unsigned value = 0;
-        const auto [end, error] =
-            std::from_chars(portText.data(), portText.data() + portText.size(), value);
-        if (error != std::errc() || end != portText.data() + portText.size() || value == 0 ||
-            value > 65535)
-            return false;
-        port = static_cast<std::uint16_t>(value);
-    }
-    return true;
-}
 
 // The text after "name:", or nullopt when `spec` is not of that form.
 std::optional<std::string_view> argumentOf(std::string_view spec, std::string_view name) {
@@ -98,6 +59,11 @@ std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string&
     if (spec == "evdev" || spec == "evdev:") {
         error = "evdev needs the input device, as in evdev:/dev/input/by-id/...-event-kbd "
                 "(norrik -list-devices shows them)";
+        return nullptr;
+    }
+    if (spec == "mqtt" || argumentOf(spec, "mqtt")) {
+        // Made by norrik's main, which owns the broker connection.
+        error = "'" + std::string(spec) + "' needs a broker: -mqtt URL";
         return nullptr;
     }
 

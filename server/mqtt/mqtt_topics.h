@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace telvorin {
+
+struct MqttSettings;
+
+// The topics one norrik node publishes to.
+struct MqttTopics {
+    explicit MqttTopics(const MqttSettings& settings);
+
+    // PREFIX/NODE/button/DEVICE/BUTTON, the names escaped as topic levels.
+    std::string button(std::string_view device, std::string_view button) const;
+    // DISCOVERY-PREFIX/device_automation/telvorin_NODE/OBJECT-ID/config
+    std::string discoveryConfig(std::string_view objectId) const;
+
+    std::string status;    // PREFIX/NODE/status
+    std::string event;     // PREFIX/NODE/event
+    std::string deviceId;  // telvorin_NODE: the node in Home Assistant
+    std::string discovery; // DISCOVERY-PREFIX/device_automation/telvorin_NODE/
+
+private:
+    std::string m_buttons;
+};
+
+// A name as one topic level: valid UTF-8 without control characters, and none of the
+// level separator, the wildcards or '%' (which escapes the others as %XX).
+std::string escapeTopicLevel(std::string_view name);
+
+// DEVICE_BUTTON in letters, digits, '_' and '-' only, as object ids must be: every other
+// byte of a name, its own '_' and '-' included, becomes -XX, so that two buttons never
+// share an id.
+std::string discoveryObjectId(std::string_view device, std::string_view button);
+
+// The code point at the start of `text` and its length in bytes; length 0 for bytes that
+// are not well-formed UTF-8.
+struct Utf8Char {
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+};
+Utf8Char decodeUtf8(std::string_view text);
+
+bool isValidUtf8(std::string_view text);
+
+} // namespace telvorin

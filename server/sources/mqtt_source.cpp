@@ -1,0 +1,60 @@
+#include "mqtt_source.h"
+
+#include "server/mqtt/mqtt_messages.h"
+
+#include <mosquitto.h>
+
+#include <cstdio>
+
+namespace telvorin {
+
+MqttSource::MqttSource(MqttClient& client, std::string filter,
+                       std::function<void(const std::string&)> report)
+    : m_client(client), m_filter(std::move(filter)), m_report(std::move(report)) {}
+
+void MqttSource::start(EventSink& sink) {
+    if (m_sink)
+        return;
+    m_sink = &sink;
+    m_client.addReceiver(m_filter, *this);
+}
+
+void MqttSource::stop() {
+    if (!m_sink)
+        return;
+    m_client.removeReceiver(*this);
+    m_sink = nullptr;
+}
+
+std::optional<std::string> MqttSource::filterOf(std::string_view spec, std::string& error) {
+    constexpr std::string_view kForm = "mqtt:";
+    if (!spec.starts_with(kForm) && spec != "mqtt")
+        return std::nullopt;
+    std::string filter(spec.substr(std::min(spec.size(), kForm.size())));
+    if (filter.empty() || ::mosquitto_sub_topic_check(filter.c_str()) != MOSQ_ERR_SUCCESS) {
+        error = "bad MQTT topic filter '" + filter + "' (mqtt:TOPIC-FILTER, as in " +
+                "mqtt:telvorin/+/event)";
+        return std::nullopt;
+    }
+    return filter;
+}
+
+void MqttSource::onMessage(std::string_view topic, std::string_view payload, bool retained) {
+    if (retained || payload.empty())
+        return;
+    EventParams params;
+    std::string reason;
+    if (decodeEventMessage(payload, params, reason)) {
+        m_sink->onEvent(params);
+        return;
+    }
+    const auto count = ++m_malformed;
+    const std::string line = "dropped a malformed MQTT message on '" + std::string(topic) +
+                             "': " + reason + " (" + std::to_string(count) + " so far)";
+    if (m_report)
+        m_report(line);
+    else
+        std::fprintf(stderr, "norrik: %s\n", line.c_str());
+}
+
+} // namespace telvorin
