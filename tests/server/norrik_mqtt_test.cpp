@@ -365,9 +365,12 @@ TEST_F(NorrikOnBroker, ABrokerRestartLosesOnlyWhatWasSentWhileItWasDown) {
         MqttTestClient watcher(m_broker.port());
         ASSERT_TRUE(watcher.subscribe("telvorin/salon/event"));
         salon->press("recvrf\tbefore\tOn\t0");
-        const auto before = watcher.next();
+        // The sync presses of a slow start may still be on their way.
+        auto before = watcher.next();
+        while (before && before->payload.find("\"sync\"") != std::string::npos)
+            before = watcher.next();
         ASSERT_TRUE(before);
-        EXPECT_NE(before->payload.find("\"before\""), std::string::npos);
+        EXPECT_NE(before->payload.find("\"before\""), std::string::npos) << before->payload;
     }
     m_broker.stop();
     salon->press("recvrf\tdown\tOn\t0");
