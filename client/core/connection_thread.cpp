@@ -1,5 +1,6 @@
 #include "connection_thread.h"
 
+#include "base/thread_handover.h"
 #include "protocol/codepage.h"
 #include "protocol/event_line.h"
 #include "protocol/wire.h"
@@ -36,7 +37,19 @@ TCPThread::~TCPThread() {
 }
 
 template <typename Call> void TCPThread::synchronize(Call call) {
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    // Qt's hand-over both ways, made visible to ThreadSanitizer (thread_handover.h).
+    handOver(this);
+    giveToQt([&] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, &call] {
+                takeOver(this);
+                call();
+                handOver(this);
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    takeOver(this);
 }
 
 bool TCPThread::stopRequested() const {
@@ -171,7 +184,9 @@ void TCPThread::run() {
     m_connected.store(false);
     synchronize([this] { m_owner.ShowConnectionState(false); });
     m_runEnded.store(true);
-    QMetaObject::invokeMethod(this, &TCPThread::runEnded, Qt::QueuedConnection);
+    handOver(this);
+    giveToQt(
+        [this] { QMetaObject::invokeMethod(this, &TCPThread::runEnded, Qt::QueuedConnection); });
 }
 
 void TCPThread::DispatchLine(ConnectionHost& host, const QByteArray& line) {
@@ -202,6 +217,7 @@ void StopConnectionThread(TCPThread& thread) {
     if (thread.isRunning() && !thread.m_runEnded.load())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread.wait();
+    takeOver(&thread);
 }
 
 } // namespace telvorin
