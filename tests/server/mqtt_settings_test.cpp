@@ -115,6 +115,9 @@ TEST(MqttCommandLine, SettingsThatCannotBeUsed) {
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "tel/+/vorin"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "/telvorin"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = ""; }));
+    // The broker takes no topic that is not UTF-8: every message would be refused.
+    EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "dom/\xff"; }));
+    EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha\xc3"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha#"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.caFile = "/etc/hostname"; })); // not mqtts
     EXPECT_TRUE(refused([](MqttOptions& o) {
