@@ -58,6 +58,8 @@ TEST(MqttCommandLine, BrokerUrls) {
         {"http://broker", false, "", 0, false},
         {"broker:1883", false, "", 0, false},
         {"mqtt://user:secret@broker", false, "", 0, false}, // never on the command line
+        {"mqtts://[[1]", false, "", 0, false},
+        {"mqtt://bro]ker", false, "", 0, false},
     };
     for (const auto& c : cases) {
         MqttSettings settings;
