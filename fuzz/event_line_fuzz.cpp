@@ -13,6 +13,11 @@ using namespace telvorin;
 
 namespace {
 
+// A NUL ends a parameter's text.
+std::string_view textOf(const std::string& param) {
+    return std::string_view(param).substr(0, param.find('\0'));
+}
+
 void checkSplit(std::string_view line) {
     const LineFields fields = splitEventLine(line);
     const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
@@ -39,13 +44,20 @@ void checkFormat(const EventParams& params) {
                                 : fields[0] == wire::kTagErr5 ? 5
                                                               : 0;
     FUZZ_CHECK(carried != 0);
+    // The action text chooses the tag, and for "recvplc" the function does.
+    const std::string_view action = textOf(params[0]);
+    const std::string_view function = textOf(params[2]);
+    FUZZ_CHECK(fields[0] == (action == "recvrf"                          ? wire::kTagRfc4
+                             : action != "recvplc"                       ? wire::kTagErr5
+                             : function == "Dim" || function == "Bright" ? wire::kTagPlc3
+                                                                         : wire::kTagPlc2));
     // Field i is parameter i in Windows-1250 up to a NUL, separators made blanks; only
     // the line's bound may cut the line short, and only its last field is then cut.
     const auto tabs = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\t'));
     const bool full = line.size() == wire::kMaxLineBytes;
     FUZZ_CHECK(tabs == carried || (full && tabs < carried));
     for (std::size_t i = 1; i <= tabs; ++i) {
-        std::string expected = utf8ToCp1250(params[i].substr(0, params[i].find('\0')));
+        std::string expected = utf8ToCp1250(textOf(params[i]));
         std::replace_if(
             expected.begin(), expected.end(),
             [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
@@ -66,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         params[i] = input.ConsumeRandomLengthString(1200);
     if (params[0] == "recvplc" && input.ConsumeBool())
         params[2] = input.ConsumeBool() ? "Dim" : "Bright";
+    // Whatever follows a NUL is no part of the text.
+    if (input.ConsumeBool())
+        params[0] += '\0' + input.ConsumeRandomLengthString(8);
+    if (input.ConsumeBool())
+        params[2] += '\0' + input.ConsumeRandomLengthString(8);
     checkFormat(params);
     return 0;
 }

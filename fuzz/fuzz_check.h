@@ -30,17 +30,22 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// The input's lines, without LF; the last one also when no LF ends it.
-inline std::vector<std::string_view> linesOf(std::string_view input) {
-    std::vector<std::string_view> lines;
+// The input's pieces between separators; the last one also when no separator ends it.
+inline std::vector<std::string_view> piecesOf(std::string_view input, char separator) {
+    std::vector<std::string_view> pieces;
     while (!input.empty()) {
-        const auto newline = input.find('\n');
-        lines.push_back(input.substr(0, newline));
-        if (newline == std::string_view::npos)
+        const auto end = input.find(separator);
+        pieces.push_back(input.substr(0, end));
+        if (end == std::string_view::npos)
             break;
-        input.remove_prefix(newline + 1);
+        input.remove_prefix(end + 1);
     }
-    return lines;
+    return pieces;
+}
+
+// The input's lines, without LF.
+inline std::vector<std::string_view> linesOf(std::string_view input) {
+    return piecesOf(input, '\n');
 }
 
 // An event as a source hands it on: an action text every client knows, and a line that

@@ -54,14 +54,8 @@ void checkArgument(std::string_view argument) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The arguments are the input's NUL-separated pieces.
     std::vector<std::string> arguments{"norrik"};
-    std::string_view rest = fuzz::bytesOf(data, size);
-    while (!rest.empty()) {
-        const auto end = rest.find('\0');
-        arguments.emplace_back(rest.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
+    for (const std::string_view argument : fuzz::piecesOf(fuzz::bytesOf(data, size), '\0'))
+        arguments.emplace_back(argument);
     std::vector<const char*> argv;
     for (const auto& argument : arguments) {
         argv.push_back(argument.c_str());
