@@ -11,6 +11,7 @@
 #include "support/private_desktop.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/x_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,139 +32,7 @@ namespace {
 
 using test::waitUntil;
 using Desktop = test::PrivateDesktop;
-
-// Looks at the X server from outside the application, as the desktop sees it, and plays
-// the user's mouse through XTEST.
-class XProbe {
-public:
-    XProbe() : m_display(XOpenDisplay(nullptr)) {}
-    ~XProbe() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    XProbe(const XProbe&) = delete;
-    XProbe& operator=(const XProbe&) = delete;
-
-    bool ready() const { return m_display != nullptr; }
-    Window root() const { return DefaultRootWindow(m_display); }
-
-    struct Placement {
-        bool viewable = false;
-        QRect geometry; // on the screen
-        int depth = 0;
-        bool overrideRedirect = false;
-    };
-    Placement placement(Window window) {
-        Placement result;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_display, window, &attributes))
-            return result;
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(m_display, window, root(), 0, 0, &x, &y, &child);
-        result.viewable = attributes.map_state == IsViewable;
-        result.geometry = QRect(x, y, attributes.width, attributes.height);
-        result.depth = attributes.depth;
-        result.overrideRedirect = attributes.override_redirect;
-        return result;
-    }
-
-    // The topmost window of the screen at `at`; 0 for the root.
-    Window windowAt(QPoint at) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, root(), root(), at.x(), at.y(), &x, &y, &child);
-        return child;
-    }
-
-    // The first window of the screen named `name`, mapped or not; 0 when there is none.
-    Window windowNamed(const std::string& wanted) {
-        Window rootReturn, parent;
-        Window* children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        if (XQueryTree(m_display, root(), &rootReturn, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i)
-                if (name(children[i]) == wanted)
-                    found = children[i];
-            XFree(children);
-        }
-        return found;
-    }
-
-    std::string name(Window window) {
-        char* text = nullptr;
-        std::string result;
-        if (XFetchName(m_display, window, &text) && text)
-            result = text;
-        if (text)
-            XFree(text);
-        return result;
-    }
-
-    Window focus() {
-        Window window = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &window, &revert);
-        return window;
-    }
-
-    QColor screenPixel(QPoint at) {
-        XImage* image = XGetImage(m_display, root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return QColor((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    }
-
-    void movePointer(QPoint to) {
-        XTestFakeMotionEvent(m_display, -1, to.x(), to.y(), CurrentTime);
-        XFlush(m_display);
-    }
-
-    void click(QPoint at, unsigned button) {
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-        XFlush(m_display);
-    }
-
-    // A plain window of ours over the whole screen in `colour`, with the focus, that
-    // notes the button presses reaching it.
-    Window coverScreen(QColor colour) {
-        const unsigned long pixel = (colour.red() << 16) | (colour.green() << 8) | colour.blue();
-        const Window window = XCreateSimpleWindow(m_display, root(), 0, 0, Desktop::kWidth,
-                                                  Desktop::kHeight, 0, 0, pixel);
-        XSelectInput(m_display, window, StructureNotifyMask | ButtonPressMask);
-        XMapWindow(m_display, window);
-        XEvent event;
-        do
-            XNextEvent(m_display, &event);
-        while (event.type != MapNotify);
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        XSync(m_display, False);
-        return window;
-    }
-
-    // Whether a button press has reached a window of ours, waiting up to 5 s.
-    bool buttonPressArrived() {
-        return waitUntil(
-            [&] {
-                while (XPending(m_display) > 0) {
-                    XEvent event;
-                    XNextEvent(m_display, &event);
-                    if (event.type == ButtonPress)
-                        return true;
-                }
-                return false;
-            },
-            std::chrono::seconds(5));
-    }
-
-private:
-    Display* m_display;
-};
+using test::XProbe;
 
 QWidget* topLevelOfClass(const char* className) {
     for (QWidget* widget : QApplication::allWidgets())
