@@ -10,6 +10,7 @@ namespace telvorin {
 namespace {
 
 using test::centreOf;
+using test::centreOfIcon;
 using test::embeddedTrayIcon;
 using test::waitUntil;
 using test::XProbe;
@@ -41,7 +42,7 @@ TEST_F(VelmarBeforeItsTray, TheIconComesWithTheAreaAndTheWindowStaysWithinReach)
     QWidget* icon = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (icon = embeddedTrayIcon(m_probe)) != nullptr; }));
     EXPECT_TRUE(m_form->TrayIcon1().Visible());
-    m_probe.click(centreOf(icon), 1);
+    m_probe.click(centreOfIcon(m_probe, icon), 1);
     ASSERT_TRUE(waitUntil([&] { return m_form->isVisible() && !m_form->isMinimized(); }));
     ASSERT_TRUE(waitUntil([&] { return m_probe.placement(m_form->winId()).viewable; }));
     m_probe.click(centreOf(ok), 1);

@@ -38,13 +38,17 @@ inline QWidget* topLevelOfClass(const char* className) {
 // The corner where trayer keeps its panel.
 inline const QRect kTrayPanel(Desktop::kWidth - 200, Desktop::kHeight - 32, 200, 32);
 
-// The tray icon's own window, once the tray host has taken it in; null until then.
+// The tray icon's own window, once the tray host has taken it in and Qt knows where; null
+// until then.
 inline QWidget* embeddedTrayIcon(XProbe& probe) {
     QWidget* icon = topLevelOfClass("QSystemTrayIconSys");
     if (!icon)
         return nullptr;
     const XProbe::Placement placed = probe.placement(icon->winId());
-    return placed.viewable && kTrayPanel.contains(placed.geometry) ? icon : nullptr;
+    const QRect known(icon->mapToGlobal(QPoint(0, 0)), icon->size());
+    return placed.viewable && kTrayPanel.contains(placed.geometry) && placed.geometry == known
+               ? icon
+               : nullptr;
 }
 
 // Qt's balloon, once the X server shows it where Qt put it; null when none comes.
@@ -63,6 +67,12 @@ inline QWidget* shownBalloon(XProbe& probe) {
 // Where the user clicks a widget.
 inline QPoint centreOf(const QWidget* widget) {
     return widget->mapToGlobal(widget->rect().center());
+}
+
+// The same for the tray icon, by where the X server has it: the tray host moves it about
+// after taking it in, which Qt learns later.
+inline QPoint centreOfIcon(XProbe& probe, const QWidget* icon) {
+    return probe.placement(icon->winId()).geometry.center();
 }
 
 // velmar's main window as velmar makes it, with the desktop's real notification area,

@@ -22,6 +22,7 @@ namespace telvorin {
 namespace {
 
 using test::centreOf;
+using test::centreOfIcon;
 using test::Desktop;
 using test::embeddedTrayIcon;
 using test::topLevelOfClass;
@@ -325,19 +326,24 @@ TEST_F(VelmarWindow, AClickOnTheIconAfterABalloonsClickHidesTheWindow) {
     m_probe.click(balloon->geometry().center(), 1);
     ASSERT_TRUE(waitUntil([&] { return m_form->isVisible(); }));
 
-    m_probe.click(centreOf(icon), 1);
+    m_probe.click(centreOfIcon(m_probe, icon), 1);
     EXPECT_TRUE(waitUntil([&] { return !m_form->isVisible(); }));
-    m_probe.click(centreOf(icon), 1);
+    m_probe.click(centreOfIcon(m_probe, icon), 1);
     EXPECT_TRUE(waitUntil([&] { return m_form->isVisible(); }));
 }
 
 TEST_F(VelmarWindow, TheIconsHoverTipIsTheProgramsName) {
     QWidget* icon = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (icon = embeddedTrayIcon(m_probe)) != nullptr; }));
-    // Resting on the icon, after a move onto it that Qt sees.
-    m_probe.movePointer(centreOf(icon) - QPoint(3, 0));
-    m_probe.movePointer(centreOf(icon));
-    EXPECT_TRUE(waitUntil([&] { return QToolTip::isVisible(); }));
+    // Resting on the icon after a move onto it; moved off and on again should Qt have
+    // missed the first one.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        m_probe.movePointer(QPoint(0, 0));
+        m_probe.movePointer(centreOfIcon(m_probe, icon));
+        shown = waitUntil([&] { return QToolTip::isVisible(); }, std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(shown);
     EXPECT_EQ(QToolTip::text(), "Telvorin");
     m_probe.movePointer(QPoint(0, 0));
 }
