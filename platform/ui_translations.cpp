@@ -9,13 +9,13 @@ namespace telvorin {
 namespace {
 
 // Every text of the system is Polish.
-const QLocale kUiLanguage(QLocale::Polish, QLocale::Poland);
+constexpr QLocale::Language kUiLanguage = QLocale::Polish;
 
 } // namespace
 
 QTranslator* installQtTranslations(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
-    if (!translator->load(kUiLanguage, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(QLocale(kUiLanguage), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;

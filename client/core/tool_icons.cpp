@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace telvorin {
 namespace {
@@ -59,7 +60,7 @@ QIcon newTableIcon() {
         const QPointF centre(5, 11);
         for (int i = 0; i < 8; ++i) {
             const double radius = i % 2 == 0 ? 4.5 : 1.6;
-            const double angle = i * M_PI / 4 - M_PI / 2;
+            const double angle = i * std::numbers::pi / 4 - std::numbers::pi / 2;
             star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
         }
         p.setPen(QPen(QColor(0xC2, 0x7C, 0x00), 0.8));

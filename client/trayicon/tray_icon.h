@@ -18,10 +18,11 @@ namespace telvorin {
 //
 // Set the properties, then call Loaded(): until then Visible and BalloonVisible are only
 // remembered. An icon asked to be visible appears as soon as a notification area exists,
-// also one that starts later or anew; while there is none, Visible is false. Tip, Text, IconType,
-// Timeout, AutoBalloon, PopupMenu and the events take effect at the next call that uses them; in
-// particular a new Tip or Icon reaches the hover tip only at the next SetVisible(true), while a new
-// Tip is the next balloon's title.
+// also one that starts later or anew; while there is none, Visible is false.
+//
+// Tip, Text, IconType, Timeout, AutoBalloon, PopupMenu and the events take effect at the
+// next call that uses them; in particular a new Tip or Icon reaches the hover tip only at
+// the next SetVisible(true), while a new Tip is the next balloon's title.
 class TTrayIcon : public QObject {
     Q_OBJECT
 public:
