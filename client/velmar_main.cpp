@@ -11,6 +11,7 @@
 #include "platform/launcher.h"
 #include "platform/recording_input.h"
 #include "platform/session_control.h"
+#include "platform/ui_translations.h"
 #include "trayicon/tray_icon.h"
 
 #include <QApplication>
@@ -212,6 +213,7 @@ int runTray(int argc, char** argv, const Options& options) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     const UniqueFd stopFd = blockStopSignals();
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Telvorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
     QApplication::setWindowIcon(telvorinIcon());

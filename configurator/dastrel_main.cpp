@@ -5,6 +5,7 @@
 #include "configurator/server_autostart.h"
 #include "desktop/app_icon.h"
 #include "platform/data_folder.h"
+#include "platform/ui_translations.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    telvorin::installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("dastrel"));
     QApplication::setApplicationVersion(QStringLiteral(TELVORIN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Vorsk"));

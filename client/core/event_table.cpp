@@ -3,6 +3,7 @@
 #include "platform/profile_file.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
@@ -92,31 +93,33 @@ QString eventSection(std::size_t index) {
 
 } // namespace
 
-void EventTable::LoadEventFile(const QString& path, bool replace) {
+std::optional<EventFileProblem> EventTable::LoadEventFile(const QString& path, bool replace) {
+    // The profile reads an unreadable file as an empty one, which would pass for a table
+    // without rows.
+    if (QFile file(path); file.exists() && !file.open(QIODevice::ReadOnly))
+        return EventFileProblem{EventFileProblem::Kind::Unreadable};
     const ProfileFile file(path);
     std::vector<EventRow> loaded;
-    bool faulty = false;
     for (std::size_t i = 0;; ++i) {
         const QString section = eventSection(i);
         if (!file.sectionExists(section))
             break;
         EventRow row;
-        for (int column = 0; column < EventRow::ColumnCount && !faulty; ++column) {
+        for (int column = 0; column < EventRow::ColumnCount; ++column) {
             // "=" is what a missing key reads as, so a stored "=" is as faulty as no key.
             const QString value = file.readString(section, fileKey(column), QStringLiteral("="));
-            faulty = value == QStringLiteral("=");
+            if (value == QStringLiteral("="))
+                return EventFileProblem{EventFileProblem::Kind::FaultyEvent, static_cast<int>(i)};
             row.texts[static_cast<std::size_t>(column)] = value;
         }
-        if (faulty)
-            break;
         loaded.push_back(std::move(row));
     }
     beginResetModel();
-    if (replace || faulty)
+    if (replace)
         m_rows.clear();
-    if (!faulty)
-        std::move(loaded.begin(), loaded.end(), std::back_inserter(m_rows));
+    std::move(loaded.begin(), loaded.end(), std::back_inserter(m_rows));
     endResetModel();
+    return std::nullopt;
 }
 
 bool EventTable::SaveEventFile(const QString& path) const {

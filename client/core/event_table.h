@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace telvorin {
@@ -22,6 +23,16 @@ struct EventRow {
     const QString& parameter() const { return texts[Parameter]; }
     const QString& name() const { return texts[Name]; }
     bool operator==(const EventRow&) const = default;
+};
+
+// Why an event file was not loaded.
+struct EventFileProblem {
+    enum class Kind {
+        Unreadable,  // the file is there but cannot be read
+        FaultyEvent, // a section lacks one of the six keys, or holds the value "="
+    };
+    Kind kind = Kind::Unreadable;
+    int event = -1; // the index of the faulty "Zdarzenie" section
 };
 
 // The client's ordered event table. Order matters: matching walks it from the top and
@@ -52,9 +63,10 @@ public:
     void clear();
 
     // The event file format: sections "Zdarzenie 0", "Zdarzenie 1", ... with six keys each.
-    // Loading stops at the first missing index; a section without one of the six keys (or
-    // with the value "=") empties the whole table, rows there before an append included.
-    void LoadEventFile(const QString& path, bool replace);
+    // Loading stops at the first missing index; a missing file loads as one without
+    // sections. A file that cannot be read, or a section without one of the six keys (or
+    // with the value "="), leaves the table as it was and is told in the result.
+    std::optional<EventFileProblem> LoadEventFile(const QString& path, bool replace);
     // Writes every row; an empty table leaves no file. Returns false when it could not be
     // written, in which case any earlier file at `path` is left as it was.
     bool SaveEventFile(const QString& path) const;

@@ -5,13 +5,16 @@
 #include "message_box.h"
 #include "platform/data_folder.h"
 #include "platform/qt_codepage.h"
+#include "tool_icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -143,20 +146,23 @@ void TForm1::buildControls() {
     struct Tool {
         int number;
         const char* hint;
-        QStyle::StandardPixmap icon;
+        QIcon icon;
         bool enabled;
     };
+    const auto standard = [this](QStyle::StandardPixmap icon) {
+        return style()->standardIcon(icon);
+    };
     const Tool tools[] = {
-        {1, "Dodaj zdarzenie", QStyle::SP_FileDialogNewFolder, true},
-        {2, "Usuń zdarzenie", QStyle::SP_TrashIcon, false},
+        {1, "Dodaj zdarzenie", standard(QStyle::SP_FileDialogNewFolder), true},
+        {2, "Usuń zdarzenie", deleteEventIcon(), false},
         {0, nullptr, {}, false},
-        {4, "Przesuń w górę", QStyle::SP_ArrowUp, false},
-        {5, "Przesuń w dół", QStyle::SP_ArrowDown, false},
+        {4, "Przesuń w górę", standard(QStyle::SP_ArrowUp), false},
+        {5, "Przesuń w dół", standard(QStyle::SP_ArrowDown), false},
         {0, nullptr, {}, false},
-        {9, "Nowa konfiguracja", QStyle::SP_FileIcon, true},
+        {9, "Nowa konfiguracja", newTableIcon(), true},
         {0, nullptr, {}, false},
-        {6, "Wczytaj konfigurację", QStyle::SP_DialogOpenButton, true},
-        {7, "Zapisz konfigurację", QStyle::SP_DialogSaveButton, true},
+        {6, "Wczytaj konfigurację", standard(QStyle::SP_DialogOpenButton), true},
+        {7, "Zapisz konfigurację", standard(QStyle::SP_DialogSaveButton), true},
     };
     for (const Tool& tool : tools) {
         if (tool.number == 0) {
@@ -166,7 +172,7 @@ void TForm1::buildControls() {
         auto* button = new QToolButton(m_toolBar1);
         button->setObjectName(QStringLiteral("ToolButton%1").arg(tool.number));
         button->setToolTip(QString::fromUtf8(tool.hint));
-        button->setIcon(style()->standardIcon(tool.icon));
+        button->setIcon(tool.icon);
         button->setAutoRaise(true);
         button->setEnabled(tool.enabled);
         m_toolBar1->addWidget(button);
@@ -204,13 +210,16 @@ void TForm1::buildControls() {
         return button;
     };
     m_button1 = makeButton(1, QStringLiteral("OK"));
-    m_button1->setDefault(true);
     m_button2 = makeButton(2, QStringLiteral("X"));
     m_button3 = makeButton(3, QStringLiteral("?"));
     m_button4 = makeButton(4, kOn);
     m_button5 = makeButton(5, QStringLiteral("Opcje"));
     for (QPushButton* small : {m_button2, m_button3})
         small->setFixedWidth(28);
+    // As in a dialog: Enter presses the focused button, else the default "OK".
+    for (QPushButton* button : {m_button1, m_button2, m_button3, m_button4, m_button5})
+        button->setAutoDefault(true);
+    m_button1->setDefault(true);
     connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(m_button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(m_button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -240,6 +249,10 @@ void TForm1::buildControls() {
     m_trayIcon->SetIcon(telvorinIcon());
     m_trayIcon->SetShellVersion50(true); // balloons wherever the desktop can show them
     m_trayIcon->SetVisible(true);
+    m_trayIcon->SetIconType(TIconType::itUser);
+    // The hover tip; the connection state's texts change only the balloons' texts.
+    m_trayIcon->SetTip(QStringLiteral("Telvorin"));
+    m_trayIcon->SetText(QString::fromUtf8("Kliknij, by włączyć konfigurację zdalnego sterowania"));
     m_trayIcon->OnButtonUp = [this](TTrayIcon&, Qt::MouseButton button, TrayNotification) {
         TrayIcon1ButtonUp(button);
     };
@@ -249,6 +262,7 @@ void TForm1::buildControls() {
     m_trayIcon->OnBalloonUserClick = [this](TTrayIcon&, TrayNotification) {
         TrayIcon1BalloonUserClick();
     };
+    m_trayIcon->OnAreaChange = [this](TTrayIcon&, TrayNotification) { TrayIcon1AreaChange(); };
     // The icon is complete before the start-up runs, which then only changes its texts.
     m_trayIcon->Loaded();
 }
@@ -289,12 +303,12 @@ void TForm1::FormCreate(const QStringList& arguments) {
             m_unattended = true;
     }
 
-    m_engine.table().LoadEventFile(defaultEventFile(), true);
+    m_defaultFileUnloaded = !LoadEventFile(defaultEventFile(), true);
     m_engine.config().LoadSettings(TConfig::settingsPath());
     m_trayIcon->SetAutoBalloon(m_engine.config().BalloonHints);
     FillConfigSetList(QString::fromUtf8(kDefaultSetEntry));
-    // Without a notification area there would be no way to reach the program.
-    if (!m_trayIcon->NotificationAreaAvailable())
+    // Without the icon there would be no way to reach the program.
+    if (!m_trayIcon->Visible())
         show();
     if (m_engine.config().AutoConnect)
         Connect(true);
@@ -304,7 +318,8 @@ void TForm1::FormDestroy() {
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_engine.table().SaveEventFile(defaultEventFile());
+    if (!m_defaultFileUnloaded || m_engine.table().size() > 0)
+        m_engine.table().SaveEventFile(defaultEventFile());
     m_engine.config().SaveSettings(TConfig::settingsPath());
     m_unattended = true;
     StopConnection();
@@ -356,7 +371,20 @@ void TForm1::MatchEvent(const QString& device, const QString& button, int level,
 }
 
 void TForm1::Button1Click() {
-    hide();
+    // Hidden without the icon, the window could not be brought back.
+    if (m_trayIcon->Visible())
+        hide();
+    else
+        showMinimized();
+}
+
+void TForm1::bringUp() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void TForm1::Button2Click() {
@@ -405,19 +433,21 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::TrayIcon1ButtonUp(Qt::MouseButton button) {
-    if (button != Qt::LeftButton || WizardOpen())
+    if (button != Qt::LeftButton)
         return;
+    // The release that belongs to a balloon's click is used up even while the wizard is
+    // open, so that it cannot swallow a later click.
     if (m_skipNextTrayClick) {
         m_skipNextTrayClick = false;
         return;
     }
-    if (isVisible()) {
+    if (WizardOpen())
+        return;
+    if (isVisible() && !isMinimized()) {
         hide();
         return;
     }
-    show();
-    raise();
-    activateWindow();
+    bringUp();
 }
 
 void TForm1::TrayIcon1ButtonDown(Qt::MouseButton button) {
@@ -427,9 +457,13 @@ void TForm1::TrayIcon1ButtonDown(Qt::MouseButton button) {
 
 void TForm1::TrayIcon1BalloonUserClick() {
     m_skipNextTrayClick = true;
-    show();
-    raise();
-    activateWindow();
+    bringUp();
+}
+
+void TForm1::TrayIcon1AreaChange() {
+    // With the icon gone, a hidden window is the only way back to the program.
+    if (!m_trayIcon->Visible() && !isVisible())
+        showMinimized();
 }
 
 void TForm1::FillConfigSetList(const QString& path) {
@@ -438,15 +472,39 @@ void TForm1::FillConfigSetList(const QString& path) {
     m_comboBox1->clear();
     m_comboBox1->addItems(list.entries);
     m_comboBox1->setCurrentIndex(list.selected);
+    m_shownSet = list.selected;
     m_fillingSetList = false;
+}
+
+bool TForm1::LoadEventFile(const QString& path, bool replace) {
+    const auto problem = m_engine.table().LoadEventFile(path, replace);
+    if (!problem)
+        return true;
+    const QString file = QDir::toNativeSeparators(path);
+    const QString what =
+        problem->kind == EventFileProblem::Kind::FaultyEvent
+            ? QString::fromUtf8("Błędnie zdefinowane zdarzenie [Zdarzenie %1] w pliku „%2”.")
+                  .arg(QString::number(problem->event), file)
+            : QString::fromUtf8("Nie można odczytać pliku „%1”.").arg(file);
+    MessageBox::ask(this, QMessageBox::Warning,
+                    what + QString::fromUtf8("\n\nLista zdarzeń pozostała bez zmian."),
+                    QMessageBox::Ok);
+    return false;
 }
 
 void TForm1::ComboBox1Change() {
     if (m_fillingSetList)
         return;
     const int index = m_comboBox1->currentIndex();
-    m_engine.table().LoadEventFile(
-        index <= 0 ? defaultEventFile() : dataFolder() + m_comboBox1->currentText(), true);
+    if (LoadEventFile(index <= 0 ? defaultEventFile() : dataFolder() + m_comboBox1->currentText(),
+                      true)) {
+        m_shownSet = index;
+        return;
+    }
+    // The list goes on naming the set whose rows the table still holds.
+    m_fillingSetList = true;
+    m_comboBox1->setCurrentIndex(m_shownSet);
+    m_fillingSetList = false;
 }
 
 void TForm1::ListView1Change() {
@@ -458,6 +516,17 @@ void TForm1::ListView1Change() {
     ToolButton(2)->setEnabled(selected);
     ToolButton(4)->setEnabled(selected && row > 0);
     ToolButton(5)->setEnabled(selected && row < last);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the default button, as in a dialog; a focused button takes it itself.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_button1->isVisible() && m_button1->isEnabled())
+            m_button1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

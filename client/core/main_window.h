@@ -74,6 +74,8 @@ public:
     void TrayIcon1ButtonUp(Qt::MouseButton button);
     void TrayIcon1ButtonDown(Qt::MouseButton button);
     void TrayIcon1BalloonUserClick();
+    // The notification area came or went.
+    void TrayIcon1AreaChange();
     void ComboBox1Change();
     // Enables the tool bar's buttons for the selection.
     void ListView1Change();
@@ -87,11 +89,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void buildControls();
+    // Shows the window, also a minimised one, in front with the focus.
+    void bringUp();
     void applyLookAndFeel();
     QString defaultEventFile() const;
 
@@ -115,6 +120,10 @@ private:
     QPushButton* m_button4 = nullptr;
     QPushButton* m_button5 = nullptr;
     bool m_fillingSetList = false;
+    int m_shownSet = 0; // the set list's entry whose rows the table holds
+    // The default event file could not be loaded at start: it stays for the user to mend
+    // unless the table gets rows to replace it.
+    bool m_defaultFileUnloaded = false;
 
 public:
     QToolButton* ToolButton(int number) const;
@@ -124,6 +133,9 @@ public:
 
     // Refills the set list and selects the entry for `path`; loads nothing.
     void FillConfigSetList(const QString& path);
+    // Loads an event file into the table, replacing or appending its rows. A file that
+    // cannot be loaded leaves the table as it was, which a message box tells the user.
+    bool LoadEventFile(const QString& path, bool replace);
 };
 
 } // namespace telvorin

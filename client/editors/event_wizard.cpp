@@ -3,6 +3,7 @@
 #include "client/actions/action_codec.h"
 #include "client/actions/key_names.h"
 #include "client/core/switches.h"
+#include "client/core/x11_desktop.h"
 #include "form_header.h"
 #include "qt_virtual_keys.h"
 
@@ -266,6 +267,9 @@ QWidget* TForm2::buildKeyboardPage() {
     layout->addWidget(new QLabel(u8("Sekwencja klawiszy:"), page));
     m_edit3 = named(new KeyCaptureEdit(page), "Edit3");
     m_edit3->setReadOnly(true);
+    m_edit3->installEventFilter(this);
+    // A held key records one press per repeat and a single release.
+    repeatOnlyKeyPresses();
     m_edit3->OnKeyDown = [this](const QKeyEvent& event) { Edit3KeyDown(event); };
     m_edit3->OnKeyUp = [this](const QKeyEvent& event) { Edit3KeyUp(event); };
     layout->addWidget(m_edit3);
@@ -499,6 +503,11 @@ void TForm2::Edit1Enter() {
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_edit1 || watched == m_edit2) && event->type() == QEvent::FocusIn)
         Edit1Enter();
+    // Keys held from before the field had the focus are not the field's; a menu opened
+    // from the field and closed again takes nothing away.
+    if (watched == m_edit3 && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        m_heldKeys.clear();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -527,14 +536,18 @@ void TForm2::appendToSequence(const QString& token) {
 void TForm2::Edit3KeyDown(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
         return;
-    if (const auto code = virtualKeyForEvent(event))
+    if (const auto code = virtualKeyForEvent(event)) {
+        m_heldKeys.insert(code);
         appendToSequence(keyTokenText(code, true));
+    }
 }
 
 void TForm2::Edit3KeyUp(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
         return;
-    if (const auto code = virtualKeyForEvent(event))
+    // Only a key pressed here: the Enter that chose an item of the special-key menu comes
+    // back here released once the menu has closed.
+    if (const auto code = virtualKeyForEvent(event); code && m_heldKeys.remove(code))
         appendToSequence(keyTokenText(code, false));
 }
 

@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QSet>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -90,6 +92,7 @@ private:
     };
 
     int m_lastSpecialKey = 13;
+    QSet<std::uint8_t> m_heldKeys; // pressed in the key field and not yet released
     TFileDialog m_openDialog1;
 
     QStackedWidget* m_pageControl1 = nullptr;

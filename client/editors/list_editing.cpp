@@ -6,6 +6,8 @@
 #include "options_dialog.h"
 #include "platform/data_folder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -160,8 +162,8 @@ void TListEditing::ToolButton6Click() {
                                   QString::fromUtf8("Czy chcesz wczytane zdarzenia dodać do "
                                                     "poprzedniej listy?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes;
-    table.LoadEventFile(path, replace);
-    m_form.FillConfigSetList(replace ? path : QString());
+    if (m_form.LoadEventFile(path, replace))
+        m_form.FillConfigSetList(replace ? path : QString());
 }
 
 void TListEditing::ToolButton7Click() {
@@ -169,7 +171,24 @@ void TListEditing::ToolButton7Click() {
     if (!m_saveDialog1.Execute(&m_form))
         return;
     const QString path = m_saveDialog1.FileName;
-    m_form.engine().table().SaveEventFile(path);
+    const QFileInfo file(path);
+    // A "/" in the name separates folders, as everywhere in file names here; a folder that
+    // is not there is not made up, and the name goes back to the data folder.
+    if (!file.dir().exists()) {
+        MessageBox::ask(&m_form, QMessageBox::Warning,
+                        QString::fromUtf8("Nie zapisano konfiguracji: folder „%1” nie istnieje.")
+                            .arg(QDir::toNativeSeparators(file.path())),
+                        QMessageBox::Ok);
+        m_saveDialog1.FileName = file.fileName();
+        return;
+    }
+    if (!m_form.engine().table().SaveEventFile(path)) {
+        MessageBox::ask(&m_form, QMessageBox::Warning,
+                        QString::fromUtf8("Nie udało się zapisać konfiguracji w pliku „%1”.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok);
+        return;
+    }
     m_form.FillConfigSetList(path);
 }
 

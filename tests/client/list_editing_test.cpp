@@ -174,6 +174,118 @@ TEST_F(ListEditing, LoadingWithNoReplacesAndAFileElsewhereShowsTheDefaultEntry) 
     EXPECT_EQ(m_form->ComboBox1()->currentText(), kDefaultEntry);
 }
 
+// A file with a good first event and a second one without its name.
+void writeFaultyFile(const QString& path) {
+    EventTable good;
+    good.append({{"F1", "", "On", "Symulacja klawiatury", "[+0D][-0D]", ""}});
+    ASSERT_TRUE(good.SaveEventFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("[Zdarzenie 1]\r\nID=F2\r\nPrze\xB3\xB9"
+               "czniki=\r\nKlawisz=On\r\nAkcja=\r\nParametr=\r\n");
+}
+
+TEST_F(ListEditing, AFaultyFileLeavesTableAndSetListAsTheyWereAndSaysSo) {
+    const QString faulty = data() + "Zepsuty.ini";
+    writeFaultyFile(faulty);
+    writeRows(data() + "Kino.ini", {row("K1")});
+    start({row("R1"), row("R2")});
+    m_form->ComboBox1()->setCurrentIndex(1); // Kino.ini
+    ASSERT_EQ(ids(), QStringList{"K1"});
+    const QStringList before = setList();
+
+    const struct {
+        const char* what;
+        QMessageBox::StandardButton appendAnswer;
+    } loads[] = {{"appended", QMessageBox::Yes}, {"replacing", QMessageBox::No}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.what);
+        const int asked = MessageBox::shown();
+        TFileDialog::setNextAnswer(faulty);
+        MessageBox::setNextAnswers({load.appendAnswer, QMessageBox::Ok});
+        click(m_form->ToolButton(6));
+        EXPECT_EQ(MessageBox::shown(), asked + 2);
+        EXPECT_TRUE(MessageBox::lastText().startsWith(
+            QString::fromUtf8("Błędnie zdefinowane zdarzenie [Zdarzenie 1] w pliku „") + faulty))
+            << MessageBox::lastText();
+        EXPECT_EQ(ids(), QStringList{"K1"});
+        EXPECT_EQ(m_form->ComboBox1()->currentText(), "Kino.ini");
+    }
+
+    // Chosen from the set list, it leaves the list on the set the table still shows.
+    const int asked = MessageBox::shown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    m_form->ComboBox1()->setCurrentIndex(setList().indexOf("Zepsuty.ini"));
+    EXPECT_EQ(MessageBox::shown(), asked + 1);
+    EXPECT_EQ(ids(), QStringList{"K1"});
+    EXPECT_EQ(m_form->ComboBox1()->currentText(), "Kino.ini");
+    EXPECT_EQ(setList(), before);
+
+    m_form.reset();
+    EXPECT_EQ(idsOf(defaultFile()), QStringList{"K1"}) << "the shutdown saves the table shown";
+}
+
+TEST_F(ListEditing, AFaultyDefaultFileIsReportedAtStartAndKeptUntilTheTableGetsRows) {
+    writeFaultyFile(defaultFile());
+    const QByteArray faulty = [&] {
+        QFile file(defaultFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const int asked = MessageBox::shown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    start({});
+    EXPECT_EQ(MessageBox::shown(), asked + 1);
+    EXPECT_TRUE(MessageBox::lastText().contains(QString::fromUtf8("Domyślna konfiguracja.ini")))
+        << MessageBox::lastText();
+    EXPECT_EQ(m_engine.table().size(), 0);
+    m_form.reset();
+    QFile file(defaultFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "an empty table does not take its place";
+    EXPECT_EQ(file.readAll(), faulty);
+    file.close();
+
+    const QString set = data() + "Kino.ini";
+    writeRows(set, {row("K1")});
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    start({});
+    TFileDialog::setNextAnswer(set);
+    click(m_form->ToolButton(6));
+    m_form.reset();
+    EXPECT_EQ(idsOf(defaultFile()), QStringList{"K1"});
+}
+
+TEST_F(ListEditing, ASaveThatCannotBeMadeIsReportedAndListsNothing) {
+    start({row("R1")});
+    m_form->ComboBox1()->setCurrentIndex(0);
+    // A folder where the file would go.
+    ASSERT_TRUE(QDir().mkpath(data() + "Zajęty.ini"));
+    const QStringList before = setList();
+
+    const int asked = MessageBox::shown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    TFileDialog::setNextAnswer(data() + "Filmy/DVD.ini");
+    click(m_form->ToolButton(7));
+    EXPECT_EQ(MessageBox::shown(), asked + 1);
+    EXPECT_EQ(MessageBox::lastText(),
+              QString::fromUtf8("Nie zapisano konfiguracji: folder „%1” nie istnieje.")
+                  .arg(data() + "Filmy"));
+    EXPECT_FALSE(QFile::exists(data() + "Filmy"));
+    EXPECT_EQ(setList(), before);
+    // Offered again in the data folder, where it can be saved.
+    TFileDialog::setNextAnswer("");
+    click(m_form->ToolButton(7));
+    EXPECT_EQ(TFileDialog::lastRequest()->FileName, "DVD.ini");
+
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    TFileDialog::setNextAnswer(data() + QString::fromUtf8("Zajęty.ini"));
+    click(m_form->ToolButton(7));
+    EXPECT_EQ(MessageBox::shown(), asked + 2);
+    EXPECT_EQ(MessageBox::lastText(),
+              QString::fromUtf8("Nie udało się zapisać konfiguracji w pliku „%1”.")
+                  .arg(data() + QString::fromUtf8("Zajęty.ini")));
+    EXPECT_EQ(m_form->ComboBox1()->currentText(), kDefaultEntry);
+}
+
 TEST_F(ListEditing, SavingUnderANameListsAndSelectsItAndLeavesTheDefaultFile) {
     start({row("R1"), row("R2")});
     const QString path = data() + "Nowa konfiguracja.ini";

@@ -225,13 +225,85 @@ TEST_F(MainWindow, ChoosingASetLoadsIt) {
     EXPECT_EQ(m_engine.table().size(), 0);
 }
 
-TEST_F(MainWindow, WithoutANotificationAreaTheWindowShows) {
+TEST_F(MainWindow, TheIconShowsTheProgramsNameAsItsTipFromTheStart) {
+    writeSettings(test::freePort(), false);
+    create();
+    ASSERT_FALSE(m_calls->isEmpty());
+    EXPECT_EQ(m_calls->first(), "add Telvorin");
+}
+
+// The notification area may start after the program (as at logon), or go away.
+TEST_F(MainWindow, WithoutTheIconTheWindowStaysWithinReach) {
     writeSettings(test::freePort(), false);
     auto shell = std::make_unique<RecordingTrayShell>();
     shell->setAvailable(false);
+    m_shell = shell.get();
     m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
                                       QStringList{"velmar"});
     EXPECT_TRUE(m_form->isVisible());
+    m_form->Button1Click();
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_TRUE(m_form->isMinimized()) << "\"OK\" minimises while there is no icon";
+
+    m_shell->setAvailable(true);
+    m_shell->notify(TrayNotification::AreaCreated);
+    EXPECT_TRUE(m_form->TrayIcon1().Visible());
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_FALSE(m_form->isMinimized()) << "a click on the icon brings the window up";
+    m_form->Button1Click();
+    EXPECT_FALSE(m_form->isVisible());
+
+    m_shell->setAvailable(false);
+    m_shell->notify(TrayNotification::AreaGone);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_TRUE(m_form->isMinimized());
+}
+
+TEST_F(MainWindow, ABalloonClickedWhileTheWizardIsOpenSwallowsNoLaterClick) {
+    writeSettings(test::freePort(), false);
+    create();
+    struct Capture : EventCapture {
+        void CaptureEvent(const QString&, const QString&) override {}
+    } wizard;
+    m_form->SetEventCapture(&wizard);
+    m_shell->notify(TrayNotification::BalloonUserClick);
+    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
+    m_form->SetEventCapture(nullptr);
+    ASSERT_TRUE(m_form->isVisible());
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+// Pixels a user sees as coloured, not as grey, in a button as it is drawn.
+int colouredPixels(QToolButton* button) {
+    const QImage image = button->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.hsvSaturation() >= 80 && pixel.value() >= 64)
+                ++coloured;
+        }
+    return coloured;
+}
+
+// Disabled buttons are drawn grey; an enabled one must show its colours to be told apart.
+TEST_F(MainWindow, EnabledToolButtonsAreToldFromDisabledOnesAtAGlance) {
+    writeSettings(test::freePort(), false);
+    create();
+    m_form->show();
+    const int iconArea = 16 * 16;
+    for (int number : {1, 2, 4, 5, 9, 6, 7}) {
+        QToolButton* button = m_form->ToolButton(number);
+        SCOPED_TRACE(button->toolTip().toStdString());
+        button->setEnabled(true);
+        const int enabled = colouredPixels(button);
+        button->setEnabled(false);
+        const int disabled = colouredPixels(button);
+        EXPECT_GE(enabled, iconArea / 4);
+        EXPECT_LE(disabled, enabled / 4);
+    }
 }
 
 TEST_F(MainWindow, ToolBarFollowsTheSelection) {
