@@ -365,7 +365,10 @@ TEST_F(NorrikOnBroker, ABrokerRestartLosesOnlyWhatWasSentWhileItWasDown) {
         MqttTestClient watcher(m_broker.port());
         ASSERT_TRUE(watcher.subscribe("telvorin/salon/event"));
         salon->press("recvrf\tbefore\tOn\t0");
-        const auto before = watcher.next();
+        // The client's sync press may reach the broker only now.
+        auto before = watcher.next();
+        while (before && before->payload.find("\"sync\"") != std::string::npos)
+            before = watcher.next();
         ASSERT_TRUE(before);
         EXPECT_NE(before->payload.find("\"before\""), std::string::npos);
     }
