@@ -32,7 +32,7 @@ void TConfig::LoadSettings(const QString& path) {
     AutoConnect = file.readBool(kSection, key("Połączenie"), true);
     ShowOsd = file.readBool(kSection, key("Wyświetlanie"), true);
     // Only the low 16 bits of the stored number count.
-    Port = static_cast<std::uint16_t>(file.readInteger(kSection, key("Port"), kDefaultPort));
+    Port = static_cast<std::uint16_t>(file.readInteger(kSection, key("Port"), wire::kDefaultPort));
     Address = file.readString(kSection, key("Adres"), QStringLiteral("localhost"));
     Password = file.readString(kSection, key("Hasło"));
     for (int i = 0; i < 8; ++i) {
