@@ -4,7 +4,7 @@
 #include "client/actions/key_names.h"
 #include "client/core/switches.h"
 #include "client/core/x11_desktop.h"
-#include "form_header.h"
+#include "form_parts.h"
 #include "qt_virtual_keys.h"
 
 #include <QCheckBox>
@@ -34,26 +34,6 @@ namespace {
 
 QString u8(const char* text) {
     return QString::fromUtf8(text);
-}
-
-// Buttons and fields carry the names of the system's own form description.
-template <typename Widget> Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* boldHeading(const char* text, QWidget* parent) {
-    auto* label = new QLabel(u8(text), parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* note(const char* text, QWidget* parent) {
-    auto* label = new QLabel(u8(text), parent);
-    label->setWordWrap(true);
-    return label;
 }
 
 // Read-only fields and the disabled name field look like the dialog, not like input.
@@ -179,7 +159,7 @@ QWidget* TForm2::buildPage1() {
     page->setProperty(kPageCaption, u8("Zdefiniuj przycisk"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(boldHeading("Wybór przycisku na pilocie", page));
+    layout->addWidget(makeBoldHeading(u8("Wybór przycisku na pilocie"), page));
 
     auto* chosen = new QGroupBox(u8(" Wybrany przycisk "), page);
     auto* chosenLayout = new QGridLayout(chosen);
@@ -198,7 +178,8 @@ QWidget* TForm2::buildPage1() {
     chosenLayout->addWidget(new QLabel(u8("Przycisk:"), chosen), 1, 0);
     chosenLayout->addWidget(m_buttonField, 1, 1);
     chosenLayout->addWidget(
-        note("Naciśnij wybrany przycisk na kontrolerze zdalnego sterowania", chosen), 0, 2, 2, 1);
+        makeNote(u8("Naciśnij wybrany przycisk na kontrolerze zdalnego sterowania"), chosen), 0, 2,
+        2, 1);
     chosenLayout->setColumnStretch(2, 1);
     layout->addWidget(chosen);
 
@@ -235,7 +216,7 @@ QWidget* TForm2::buildPage2() {
     page->setProperty(kPageCaption, u8("Zdefiniuj funkcję"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(boldHeading("Wybór funkcji powiązanej z przyciskiem", page));
+    layout->addWidget(makeBoldHeading(u8("Wybór funkcji powiązanej z przyciskiem"), page));
 
     auto* choice = new QGroupBox(u8(" Wybór funkcji "), page);
     auto* choiceLayout = new QHBoxLayout(choice);
@@ -376,18 +357,18 @@ QWidget* TForm2::buildFunctionPage() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(u8("Wybór funkcji systemu:"), page));
-    m_functionList = named(new QComboBox(page), "ComboBox3");
+    m_systemFunctions = named(new QComboBox(page), "ComboBox3");
     QStringList names;
     for (const char* name : kFunctionNames)
         names << u8(name);
     for (const QString& name : sortedTexts(names))
-        m_functionList->addItem(name, static_cast<int>(decodeSystemFunction(name)));
-    m_functionList->setCurrentText(encodeSystemFunction(SystemFunction::CloseApplication));
-    layout->addWidget(m_functionList);
-    layout->addWidget(note("Większość funkcji systemowych może być uruchomiona z poziomu "
-                           "interfejsu graficznego systemu, a umieszczone tutaj mogą zostać "
-                           "użyte do ich szybkiego wywołania.",
-                           page));
+        m_systemFunctions->addItem(name, static_cast<int>(decodeSystemFunction(name)));
+    m_systemFunctions->setCurrentText(encodeSystemFunction(SystemFunction::CloseApplication));
+    layout->addWidget(m_systemFunctions);
+    layout->addWidget(makeNote(u8("Większość funkcji systemowych może być uruchomiona z poziomu "
+                                  "interfejsu graficznego systemu, a umieszczone tutaj mogą zostać "
+                                  "użyte do ich szybkiego wywołania."),
+                               page));
     layout->addStretch(1);
     return page;
 }
@@ -396,7 +377,7 @@ QWidget* TForm2::buildPage3() {
     auto* page = named(new QWidget, "TabSheet8");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(boldHeading("Wybór nazwy dla zdarzenia", page));
+    layout->addWidget(makeBoldHeading(u8("Wybór nazwy dla zdarzenia"), page));
 
     auto* group = new QGroupBox(u8(" Wybór nazwy "), page);
     auto* groupLayout = new QGridLayout(group);
@@ -412,12 +393,13 @@ QWidget* TForm2::buildPage3() {
     groupLayout->addWidget(m_nameField, 1, 0, 1, 2);
     groupLayout->addWidget(image, 2, 0);
     groupLayout->addWidget(
-        note("Jeśli do zdarzenia nie zostanie przypisana nazwa, na ekranie będzie wypisywana "
-             "nazwa użytego przycisku na pilocie. Jeśli z przyciskiem będzie powiązanych wiele "
-             "zdarzeń, na ekranie będzie pojawiała się nazwa ostatniej z wykonanych. Zdarzenia "
-             "są wykonywane od góry listy do dołu, o ile spełniony jest warunek, zdefiniowany "
-             "za pomocą przełączników.",
-             group),
+        makeNote(
+            u8("Jeśli do zdarzenia nie zostanie przypisana nazwa, na ekranie będzie wypisywana "
+               "nazwa użytego przycisku na pilocie. Jeśli z przyciskiem będzie powiązanych wiele "
+               "zdarzeń, na ekranie będzie pojawiała się nazwa ostatniej z wykonanych. Zdarzenia "
+               "są wykonywane od góry listy do dołu, o ile spełniony jest warunek, zdefiniowany "
+               "za pomocą przełączników."),
+            group),
         2, 1);
     groupLayout->setColumnStretch(1, 1);
     layout->addWidget(group);
@@ -641,7 +623,7 @@ QString TForm2::BuildParameter() const {
     }
     case ActionKind::Function:
         return encodeSystemFunction(
-            static_cast<SystemFunction>(m_functionList->currentData().toInt()));
+            static_cast<SystemFunction>(m_systemFunctions->currentData().toInt()));
     case ActionKind::None:
         break;
     }

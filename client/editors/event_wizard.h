@@ -120,7 +120,7 @@ private:
     QRadioButton* m_setRadio = nullptr;
     QRadioButton* m_resetRadio = nullptr;
     QRadioButton* m_toggleRadio = nullptr;
-    QComboBox* m_functionList = nullptr;
+    QComboBox* m_systemFunctions = nullptr;
     QCheckBox* m_nameBox = nullptr;
     QLineEdit* m_nameField = nullptr;
 };

@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include <utility>
+
 namespace telvorin::velmar {
 namespace {
 
@@ -51,13 +53,17 @@ QString ListView1InfoTip(const EventRow* row, const SwitchNames& switchNames) {
 TListEditing::TListEditing(TForm1& form) : QObject(&form), m_form(form), m_session(form.session()) {
     setObjectName(QStringLiteral("ListEditing"));
     const EventListTools& tools = m_form.tools();
-    connect(tools.addEvent, &QToolButton::clicked, this, &TListEditing::ToolButton1Click);
-    connect(tools.deleteEvent, &QToolButton::clicked, this, &TListEditing::ToolButton2Click);
-    connect(tools.moveUp, &QToolButton::clicked, this, &TListEditing::ToolButton4Click);
-    connect(tools.moveDown, &QToolButton::clicked, this, &TListEditing::ToolButton5Click);
-    connect(tools.newTable, &QToolButton::clicked, this, &TListEditing::ToolButton9Click);
-    connect(tools.loadSet, &QToolButton::clicked, this, &TListEditing::ToolButton6Click);
-    connect(tools.saveSet, &QToolButton::clicked, this, &TListEditing::ToolButton7Click);
+    const std::pair<QToolButton*, void (TListEditing::*)()> commands[] = {
+        {tools.addEvent, &TListEditing::ToolButton1Click},
+        {tools.deleteEvent, &TListEditing::ToolButton2Click},
+        {tools.moveUp, &TListEditing::ToolButton4Click},
+        {tools.moveDown, &TListEditing::ToolButton5Click},
+        {tools.newTable, &TListEditing::ToolButton9Click},
+        {tools.loadSet, &TListEditing::ToolButton6Click},
+        {tools.saveSet, &TListEditing::ToolButton7Click},
+    };
+    for (const auto& [button, command] : commands)
+        connect(button, &QToolButton::clicked, this, command);
     m_form.eventList()->viewport()->installEventFilter(this);
 
     const QString filter = QString::fromUtf8("Pliki konfiguracji (*.ini)|*.ini");

@@ -2,7 +2,7 @@
 
 #include "client/core/main_window.h"
 #include "client/trayicon/tray_icon.h"
-#include "form_header.h"
+#include "form_parts.h"
 #include "platform/defaults.h"
 
 #include <QCheckBox>
@@ -23,17 +23,6 @@ namespace {
 
 QString u8(const char* text) {
     return QString::fromUtf8(text);
-}
-
-template <typename Widget> Widget* named(Widget* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel* note(const char* text, QWidget* parent) {
-    auto* label = new QLabel(u8(text), parent);
-    label->setWordWrap(true);
-    return label;
 }
 
 // The name fields of switches A to H, set name first: the numbers of the form's fields.
@@ -77,6 +66,13 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(button2);
     whole->addLayout(buttons);
 
+    // The design values, which filling overwrites: the address, the offered port and the
+    // switches' letters, nothing checked.
+    TConfig design;
+    design.BalloonHints = design.AutoConnect = design.ShowOsd = false;
+    design.Port = kOfferedPort;
+    Fill(design, false);
+
     setUpFixedForm(this, 504, 350);
 }
 
@@ -100,7 +96,7 @@ QWidget* TForm3::buildGeneralPage() {
 QWidget* TForm3::buildNetworkPage() {
     auto* page = named(new QWidget, QStringLiteral("TabSheet2"));
     auto* layout = new QGridLayout(page);
-    m_addressField = named(new QLineEdit(u8("localhost"), page), QStringLiteral("Edit1"));
+    m_addressField = named(new QLineEdit(page), QStringLiteral("Edit1"));
     m_addressField->setMaxLength(255);
     m_portField = named(new QLineEdit(page), QStringLiteral("Edit2"));
     m_portField->setMaxLength(5);
@@ -120,22 +116,22 @@ QWidget* TForm3::buildNetworkPage() {
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line, 4, 0, 1, 2);
     layout->addWidget(
-        note("Serwerem zdalnego sterowania musi być komputer, do którego podłączony jest "
-             "odbiornik pilota zdalnego sterowania. Należy na nim zainstalować aplikację "
-             "serwera, dostępną z instalatora. Do jednego serwera może być połączonych wiele "
-             "komputerów, dzięki czemu można nimi sterować za pomocą jednego pilota, "
-             "odpowiednio skonfigurowanego.",
-             page),
+        makeNote(
+            u8("Serwerem zdalnego sterowania musi być komputer, do którego podłączony jest "
+               "odbiornik pilota zdalnego sterowania. Należy na nim zainstalować aplikację "
+               "serwera, dostępną z instalatora. Do jednego serwera może być połączonych wiele "
+               "komputerów, dzięki czemu można nimi sterować za pomocą jednego pilota, "
+               "odpowiednio skonfigurowanego."),
+            page),
         5, 0, 1, 2);
-    layout->addWidget(note("Jeśli sterowanie odbywa się w ramach pojedynczego komputera, na nim "
-                           "również musi być zainstalowana aplikacja serwera. Ustawienia "
-                           "domyślne są dobrane do takiej konfiguracji.",
-                           page),
-                      6, 0, 1, 2);
+    layout->addWidget(
+        makeNote(u8("Jeśli sterowanie odbywa się w ramach pojedynczego komputera, na nim "
+                    "również musi być zainstalowana aplikacja serwera. Ustawienia "
+                    "domyślne są dobrane do takiej konfiguracji."),
+                 page),
+        6, 0, 1, 2);
     layout->setRowStretch(7, 1);
-    // The design value, checked like any other.
     connect(m_portField, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    m_portField->setText(QString::number(kOfferedPort));
     return page;
 }
 
@@ -155,8 +151,7 @@ QWidget* TForm3::buildNamesPage() {
     QWidget* previous = nullptr;
     for (int i = 0; i < 8; ++i) {
         const QString label = u8("Przełącznik %1").arg(QChar(u'A' + i));
-        auto* set = named(new QLineEdit(QString(QChar(u'A' + i)), page),
-                          QStringLiteral("Edit%1").arg(kNameFields[i][0]));
+        auto* set = named(new QLineEdit(page), QStringLiteral("Edit%1").arg(kNameFields[i][0]));
         auto* reset = named(new QLineEdit(page), QStringLiteral("Edit%1").arg(kNameFields[i][1]));
         for (QLineEdit* field : {set, reset}) {
             field->setMaxLength(10);
@@ -226,17 +221,12 @@ void TForm3::Edit2Change() {
 }
 
 void TForm3::Button3Click() {
-    for (QCheckBox* box : {m_autorunBox, m_autoConnectBox, m_balloonBox, m_osdBox})
-        box->setChecked(true);
-    m_addressField->setText(u8("localhost"));
-    // The administrator's default for this machine, not a password built into the program.
-    m_passwordField->setText(defaultPassword());
-    m_portTag = kOfferedPort;
-    m_portField->setText(QString::number(kOfferedPort));
-    for (std::size_t i = 0; i < 8; ++i) {
-        m_setNames[i]->setText(QString(QChar(u'A' + static_cast<int>(i))));
-        m_resetNames[i]->clear();
-    }
+    // Set up for a server on this machine started by dastrel, with the password the
+    // administrator gives every user of it, not one built into the program.
+    TConfig defaults;
+    defaults.Port = kOfferedPort;
+    defaults.Password = defaultPassword();
+    Fill(defaults, true);
 }
 
 void ApplyOptions(const TForm3& dialog, ClientSession& session, TTrayIcon& trayIcon) {
