@@ -2,20 +2,13 @@
 
 #include "platform/data_folder.h"
 #include "platform/integer_text.h"
-#include "protocol/codepage.h"
+#include "platform/qt_codepage.h"
 #include "protocol/event_line.h"
 #include "protocol/wire.h"
 
 #include <utility>
 
 namespace telvorin {
-namespace {
-
-QString fromWire(std::string_view bytes) {
-    return QString::fromStdString(cp1250ToUtf8(bytes));
-}
-
-} // namespace
 
 ClientSession::ClientSession(InputBackend& input, ActionExecutor::LaunchCall launch,
                              ActionExecutor::SessionCall session, SessionPolicy policy,
@@ -193,15 +186,15 @@ void ClientSession::DispatchLine(const QByteArray& line) {
     const auto fields = splitEventLine(std::string_view(line.constData(), line.size()));
     if (fields[0] == wire::kTagErr5)
         return;
-    const QString device = fromWire(fields[1]);
-    const QString button = fromWire(fields[2]);
+    const QString device = fromCp1250(fields[1]);
+    const QString button = fromCp1250(fields[2]);
     if (m_capture) {
         m_capture->CaptureEvent(device, button);
         return;
     }
     // An event without a number runs nothing.
-    const int level = parseInteger(fromWire(fields[3])).value_or(-1);
-    m_engine.MatchEvent(device, button, level, fromWire(fields[4]), fromWire(fields[5]));
+    const int level = parseInteger(fromCp1250(fields[3])).value_or(-1);
+    m_engine.MatchEvent(device, button, level, fromCp1250(fields[4]), fromCp1250(fields[5]));
 }
 
 } // namespace telvorin

@@ -1,6 +1,6 @@
 #include "connection_thread.h"
 
-#include "protocol/codepage.h"
+#include "platform/qt_codepage.h"
 #include "protocol/wire.h"
 
 #include <QEventLoop>
@@ -62,7 +62,8 @@ void TCPThread::run() {
     m_failure.store(failure);
     if (m_socket) {
         HandleConnected();
-        const auto block = wire::makePasswordBlock(utf8ToCp1250(m_password.toStdString()));
+        const QByteArray password = toCp1250(m_password);
+        const auto block = wire::makePasswordBlock({password.constData(), password.size()});
         if (::send(m_socket.get(), block.data(), block.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(block.size()))
             readLines();

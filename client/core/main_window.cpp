@@ -374,14 +374,15 @@ void TForm1::FillConfigSetList(const QString& path) {
 
 void TForm1::showLoadProblem(const QString& path, const EventFileProblem& problem) {
     const QString file = QDir::toNativeSeparators(path);
-    const QString what =
+    const QString text =
         problem.kind == EventFileProblem::Kind::FaultyEvent
-            ? QString::fromUtf8("Błędnie zdefinowane zdarzenie [Zdarzenie %1] w pliku „%2”.")
+            ? QString::fromUtf8("Błędnie zdefinowane zdarzenie [Zdarzenie %1] w pliku „%2”.\n\n"
+                                "Lista zdarzeń pozostała bez zmian.")
                   .arg(QString::number(problem.event), file)
-            : QString::fromUtf8("Nie można odczytać pliku „%1”.").arg(file);
-    MessageBox::ask(this, QMessageBox::Warning,
-                    what + QString::fromUtf8("\n\nLista zdarzeń pozostała bez zmian."),
-                    QMessageBox::Ok);
+            : QString::fromUtf8("Nie można odczytać pliku „%1”.\n\n"
+                                "Lista zdarzeń pozostała bez zmian.")
+                  .arg(file);
+    MessageBox::ask(this, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
 bool TForm1::LoadEventFile(const QString& path, bool replace) {
