@@ -2,7 +2,7 @@
 
 #include "actions/layered_window.h"
 #include "base/stop_signals.h"
-#include "core/client_engine.h"
+#include "core/client_session.h"
 #include "core/headless_client.h"
 #include "core/main_window.h"
 #include "desktop/app_icon.h"
@@ -189,59 +189,66 @@ ActionOutlets makeOutlets(const Options& options) {
     return outlets;
 }
 
-int runHeadless(int argc, char** argv, const Options& options) {
+// The application object: a window system only for the tray client.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, const Options& options) {
     using namespace telvorin;
-    const UniqueFd stopFd = blockStopSignals();
-    QCoreApplication app(argc, argv);
-    ActionOutlets outlets = makeOutlets(options);
-    ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
-    HeadlessClient client(engine);
-    QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    client.start();
-    const int status = app.exec();
-    client.finish();
-    return status;
-}
-
-int runTray(int argc, char** argv, const Options& options) {
-    using namespace telvorin;
+    if (options.headless)
+        return std::make_unique<QCoreApplication>(argc, argv);
     // The on-screen display must be placed where it belongs, which Wayland does not let a
     // client do; XWayland does.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    const UniqueFd stopFd = blockStopSignals();
-    QApplication app(argc, argv);
-    installQtTranslations(app);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    installQtTranslations(*app);
     QApplication::setApplicationName(QStringLiteral("Telvorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
     QApplication::setWindowIcon(telvorinIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("velmar"));
     // The main window hides and shows; only "X", its title bar or a signal end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+void runHeadless(telvorin::ClientSession& session) {
+    telvorin::HeadlessClient face(session);
+    face.start();
+    QCoreApplication::exec();
+    session.stop();
+}
+
+void runTray(telvorin::ClientSession& session) {
+    using namespace telvorin;
+    TLayeredWindow osd;
+    session.engine().setOsd(&osd);
     {
-        TLayeredWindow osd;
-        ActionOutlets outlets = makeOutlets(options);
-        ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
-        engine.setOsd(&osd);
-        TForm1 form(engine, std::make_unique<TTrayIcon>(), app.arguments());
-        InstallEditors(form);
-        QObject::connect(&form, &TForm1::terminateRequested, &app, &QCoreApplication::quit,
+        velmar::TForm1 form(session, std::make_unique<TTrayIcon>(), QCoreApplication::arguments());
+        velmar::InstallEditors(form);
+        QObject::connect(&form, &velmar::TForm1::terminateRequested, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
-        QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        app.exec();
-        engine.setOsd(nullptr);
+        QCoreApplication::exec();
     }
-    return 0;
+    session.engine().setOsd(nullptr);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace telvorin;
     Options options;
     if (const auto status = parseOptions(argc, argv, options))
         return *status;
-    return options.headless ? runHeadless(argc, argv, options) : runTray(argc, argv, options);
+    const UniqueFd stopFd = blockStopSignals();
+    const auto app = makeApplication(argc, argv, options);
+    ActionOutlets outlets = makeOutlets(options);
+    ClientSession session(*outlets.input, outlets.launch, outlets.session,
+                          options.headless ? SessionPolicy::headless() : SessionPolicy::window());
+    QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, app.get(),
+                     &QCoreApplication::quit);
+    if (options.headless)
+        runHeadless(session);
+    else
+        runTray(session);
+    return 0;
 }

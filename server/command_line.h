@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/wire.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,7 +21,7 @@ struct MqttOptions {
 };
 
 struct NorrikOptions {
-    std::uint16_t port = 10002;
+    std::uint16_t port = wire::kDefaultPort;
     std::string password; // Windows-1250, at most 1023 bytes
     std::vector<std::string> sources;
     bool listDevices = false;

@@ -99,6 +99,13 @@ QString keyTokenText(std::uint8_t code, bool press) {
         .toUpper();
 }
 
+QString encodeKeySequence(const std::vector<KeyToken>& tokens) {
+    QString sequence;
+    for (const KeyToken& token : tokens)
+        sequence += keyTokenText(token.code, token.press);
+    return sequence;
+}
+
 const std::array<const char*, 36> kMouseCommandTexts = {
     "Lewy przycisk myszy: naciśnięcie",
     "Lewy przycisk myszy: puszczenie",
@@ -138,6 +145,11 @@ const std::array<const char*, 36> kMouseCommandTexts = {
     "Ciągły ruch myszą: zatrzymanie",
 };
 
+QString encodeMouseCommand(std::size_t text, bool twice) {
+    return QString::fromUtf8(kMouseCommandTexts.at(text)) +
+           (twice ? QString::fromLatin1(kDoubleMarker) : QString());
+}
+
 MouseCommand decodeMouseCommand(const QString& parameter) {
     struct Prefix {
         const char* text;
@@ -155,7 +167,8 @@ MouseCommand decodeMouseCommand(const QString& parameter) {
         {"Ciągły ruch myszą: ", MouseCommand::Type::Continuous, MouseButton::Left},
     };
     MouseCommand command;
-    command.repeat = parameter.contains(u"(x2)") ? 2 : 1;
+    // The marker counts without its blank, wherever it stands.
+    command.repeat = parameter.contains(QString::fromLatin1(kDoubleMarker).trimmed()) ? 2 : 1;
     for (const auto& prefix : kPrefixes) {
         const QString text = QString::fromUtf8(prefix.text);
         if (!parameter.startsWith(text))
@@ -194,6 +207,12 @@ MouseCommand decodeMouseCommand(const QString& parameter) {
     return command;
 }
 
+QString encodeLaunchParameter(const LaunchParameter& launch) {
+    if (launch.parameters.isEmpty())
+        return launch.file;
+    return launch.file + QString::fromLatin1(kLaunchSeparator) + launch.parameters;
+}
+
 LaunchParameter decodeLaunchParameter(const QString& parameter) {
     const QString separator = QString::fromLatin1(kLaunchSeparator);
     const auto at = parameter.indexOf(separator);
@@ -206,17 +225,34 @@ const std::array<const char*, 9> kSwitchTargets = {"A", "B", "C", "D",        "E
                                                    "F", "G", "H", "Wszystkie"};
 const std::array<const char*, 3> kSwitchModes = {"(Ustaw)", "(Skasuj)", "(Zamień)"};
 
+namespace {
+
+QString switchModeText(SwitchMode mode) {
+    return QString::fromUtf8(kSwitchModes[static_cast<std::size_t>(mode)]);
+}
+
+} // namespace
+
+QString encodeSwitchChange(const SwitchChange& change) {
+    std::size_t target = kSwitchTargets.size() - 1; // all of them
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (change.mask == 1u << i)
+            target = i;
+    }
+    return QString::fromUtf8(kSwitchTargets[target]) + u' ' + switchModeText(change.mode);
+}
+
 SwitchChange decodeSwitchChange(const QString& parameter) {
     SwitchChange change;
-    for (int i = 0; i < 8; ++i) {
-        if (parameter.contains(QString(QChar(u'A' + i)) + u' ')) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (parameter.contains(QString::fromUtf8(kSwitchTargets[i]) + u' ')) {
             change.mask = static_cast<std::uint8_t>(1u << i);
             break;
         }
     }
-    if (parameter.contains(u"(Ustaw)"))
+    if (parameter.contains(switchModeText(SwitchMode::Set)))
         change.mode = SwitchMode::Set;
-    else if (parameter.contains(u"(Skasuj)"))
+    else if (parameter.contains(switchModeText(SwitchMode::Reset)))
         change.mode = SwitchMode::Reset;
     else
         change.mode = SwitchMode::Toggle;
@@ -235,6 +271,12 @@ const std::array<const char*, 10> kFunctionNames = {
     "Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu",
     "Zatrzymanie sprawdzenia zdarzeń",
 };
+
+QString encodeSystemFunction(SystemFunction function) {
+    if (function == SystemFunction::None)
+        return {};
+    return QString::fromUtf8(kFunctionNames[static_cast<std::size_t>(function) - 1]);
+}
 
 SystemFunction decodeSystemFunction(const QString& parameter) {
     for (std::size_t i = 0; i < kFunctionNames.size(); ++i) {

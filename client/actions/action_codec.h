@@ -9,7 +9,7 @@
 #include <vector>
 
 // The texts of a row's "Akcja" and "Parametr" columns are the stored form of its action;
-// this is the one place that reads them.
+// this is the one place that writes and reads them.
 namespace telvorin {
 
 enum class ActionKind { None, Keyboard, Mouse, Launch, SwitchChange, Function };
@@ -30,6 +30,7 @@ struct KeyToken {
 std::vector<KeyToken> decodeKeySequence(const QString& parameter);
 // "[+0D]" / "[-41]": the token the wizard writes.
 QString keyTokenText(std::uint8_t code, bool press);
+QString encodeKeySequence(const std::vector<KeyToken>& tokens);
 
 // --- mouse ------------------------------------------------------------------------------
 
@@ -44,12 +45,15 @@ struct MouseCommand {
     int dx = 0, dy = 0; // Step: pixels; Continuous: change of the per-tick step
     bool stop = false;  // Continuous: stop the movement
     int repeat = 1;     // 2 with the " (x2)" marker
+    bool operator==(const MouseCommand&) const = default;
 };
 
 // The 36 command texts, in the order the wizard offers them.
 extern const std::array<const char*, 36> kMouseCommandTexts;
 constexpr const char* kDoubleMarker = " (x2)";
 
+// One of the texts above, by its place in the list, with the marker when done twice.
+QString encodeMouseCommand(std::size_t text, bool twice);
 MouseCommand decodeMouseCommand(const QString& parameter);
 
 // --- launch -----------------------------------------------------------------------------
@@ -59,7 +63,9 @@ constexpr const char* kLaunchSeparator = " * ";
 struct LaunchParameter {
     QString file;
     QString parameters;
+    bool operator==(const LaunchParameter&) const = default;
 };
+QString encodeLaunchParameter(const LaunchParameter& launch);
 LaunchParameter decodeLaunchParameter(const QString& parameter);
 
 // --- switch change ----------------------------------------------------------------------
@@ -69,12 +75,16 @@ enum class SwitchMode { Set, Reset, Toggle };
 struct SwitchChange {
     std::uint8_t mask = 0xFF; // bit i for switch A + i
     SwitchMode mode = SwitchMode::Toggle;
+    bool operator==(const SwitchChange&) const = default;
 };
 
 // Targets and states as the wizard lists them.
 extern const std::array<const char*, 9> kSwitchTargets; // "A" .. "H", "Wszystkie"
-extern const std::array<const char*, 3> kSwitchModes;   // "(Ustaw)", "(Skasuj)", "(Zamień)"
+// "(Ustaw)", "(Skasuj)", "(Zamień)": the texts of the modes in the order of SwitchMode.
+extern const std::array<const char*, 3> kSwitchModes;
 
+// `mask` is one switch's bit or all eight.
+QString encodeSwitchChange(const SwitchChange& change);
 SwitchChange decodeSwitchChange(const QString& parameter);
 
 // --- system functions -------------------------------------------------------------------
@@ -96,6 +106,7 @@ enum class SystemFunction {
 // The ten names, in the order the wizard lists them (the order of the enum above).
 extern const std::array<const char*, 10> kFunctionNames;
 
+QString encodeSystemFunction(SystemFunction function);
 SystemFunction decodeSystemFunction(const QString& parameter);
 
 } // namespace telvorin

@@ -31,7 +31,7 @@ class VelmarBeforeItsTray : public test::VelmarWindowOnDesktop {};
 TEST_F(VelmarBeforeItsTray, TheIconComesWithTheAreaAndTheWindowStaysWithinReach) {
     // No area yet: the window shows, and "OK" minimises it rather than hide it.
     ASSERT_TRUE(waitUntil([&] { return m_probe.placement(m_form->winId()).viewable; }));
-    EXPECT_FALSE(m_form->TrayIcon1().Visible());
+    EXPECT_FALSE(m_form->trayIcon().Visible());
     auto* ok = m_form->findChild<QPushButton*>("Button1");
     ASSERT_NE(ok, nullptr);
     m_probe.click(centreOf(ok), 1);
@@ -41,7 +41,7 @@ TEST_F(VelmarBeforeItsTray, TheIconComesWithTheAreaAndTheWindowStaysWithinReach)
     ASSERT_TRUE(desktop().startTrayHost());
     QWidget* icon = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (icon = embeddedTrayIcon(m_probe)) != nullptr; }));
-    EXPECT_TRUE(m_form->TrayIcon1().Visible());
+    EXPECT_TRUE(m_form->trayIcon().Visible());
     m_probe.click(centreOfIcon(m_probe, icon), 1);
     ASSERT_TRUE(waitUntil([&] { return m_form->isVisible() && !m_form->isMinimized(); }));
     ASSERT_TRUE(waitUntil([&] { return m_probe.placement(m_form->winId()).viewable; }));
@@ -51,12 +51,12 @@ TEST_F(VelmarBeforeItsTray, TheIconComesWithTheAreaAndTheWindowStaysWithinReach)
     // The panel goes away with the icon: the hidden window comes back, minimised.
     ASSERT_TRUE(desktop().stopTrayHost());
     EXPECT_TRUE(waitUntil([&] { return m_form->isVisible() && m_form->isMinimized(); }));
-    EXPECT_FALSE(m_form->TrayIcon1().Visible());
+    EXPECT_FALSE(m_form->trayIcon().Visible());
 
     // A panel started anew gets the icon again.
     ASSERT_TRUE(desktop().startTrayHost());
     EXPECT_TRUE(waitUntil([&] { return embeddedTrayIcon(m_probe) != nullptr; }));
-    EXPECT_TRUE(m_form->TrayIcon1().Visible());
+    EXPECT_TRUE(m_form->trayIcon().Visible());
 }
 
 // Without a compositor nothing blends a translucent window: it shows whatever its pixels

@@ -92,8 +92,8 @@ protected:
         config.AutoConnect = false;
         config.Port = 1;
         ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
-        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(),
-                                          QStringList{"velmar"});
+        m_form = std::make_unique<velmar::TForm1>(m_session, std::make_unique<TTrayIcon>(),
+                                                  QStringList{"velmar"});
     }
 
     // Shown in front with the keyboard, as the tray icon's click leaves it. With the icon
@@ -110,8 +110,10 @@ protected:
     QTemporaryDir m_home;
     ScopedEnv m_env;
     RecordingInput m_input;
-    ClientEngine m_engine{m_input, [](const QString&, const QString&) {}, [](SessionAction) {}};
-    std::unique_ptr<TForm1> m_form;
+    ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
+                            SessionPolicy::window()};
+    ClientEngine& m_engine = m_session.engine();
+    std::unique_ptr<velmar::TForm1> m_form;
 };
 
 } // namespace telvorin::test

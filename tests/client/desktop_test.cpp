@@ -21,6 +21,8 @@
 namespace telvorin {
 namespace {
 
+using velmar::TForm2;
+
 using test::centreOf;
 using test::centreOfIcon;
 using test::Desktop;

@@ -13,6 +13,7 @@
 #include "support/live_server.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -131,13 +132,19 @@ protected:
     void create(QStringList arguments = {"velmar"}) {
         auto shell = std::make_unique<RecordingTrayShell>();
         m_calls = shell->calls();
-        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
-                                          arguments);
-        InstallEditors(*m_form);
+        m_form = std::make_unique<velmar::TForm1>(
+            m_session, std::make_unique<TTrayIcon>(std::move(shell)), arguments);
+        velmar::InstallEditors(*m_form);
         m_form->show();
     }
 
-    bool connectedShown() const { return m_form->Button4()->text() == QString::fromUtf8("Wyłącz"); }
+    // Controls by their names.
+    QToolButton* toolButton(int number) const {
+        return m_form->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(number));
+    }
+    QComboBox* setList() const { return m_form->findChild<QComboBox*>("ComboBox1"); }
+    QPushButton* connectButton() const { return m_form->findChild<QPushButton*>("Button4"); }
+    bool connectedShown() const { return connectButton()->text() == QString::fromUtf8("Wyłącz"); }
     void connectNow() {
         m_form->Button4Click();
         ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
@@ -171,9 +178,11 @@ protected:
     ScopedEnv m_configHome;
     ScopedEnv m_configDirs;
     RecordingInput m_input;
-    ClientEngine m_engine{m_input, [](const QString&, const QString&) {}, [](SessionAction) {}};
+    ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
+                            SessionPolicy::window()};
+    ClientEngine& m_engine = m_session.engine();
     std::shared_ptr<const QStringList> m_calls;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<velmar::TForm1> m_form;
 };
 
 } // namespace telvorin::test

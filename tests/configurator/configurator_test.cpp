@@ -26,6 +26,7 @@
 namespace telvorin {
 namespace {
 
+using dastrel::TForm1;
 using test::ScopedEnv;
 
 QString fileText(const QString& path) {
