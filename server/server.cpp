@@ -22,8 +22,11 @@ namespace {
 // A burst of reconnecting clients must not wait for SYN retries.
 constexpr int kListenBacklog = SOMAXCONN;
 // Accepted at one wake-up at most, so that a connect storm cannot hold up delivery.
-constexpr int kAcceptsPerWake = 64;
+constexpr int kAcceptsPerWake = 16;
 constexpr int kEventsPerWait = 256;
+// Handled between two looks for stored lines at most: under a storm of connections an event
+// waits for no more than these.
+constexpr int kEventsBetweenDeliveries = 16;
 // What a streaming connection's command bytes are read in.
 constexpr std::size_t kCommandChunk = 1024;
 
@@ -140,16 +143,18 @@ void Server::run() {
             break;
         }
         const Clock::time_point now = Clock::now();
-        bool linesStored = false;
+        bool connecting = false;
         for (int i = 0; i < count; ++i) {
+            // Lines stored meanwhile go out before anything else is done.
+            if (i % kEventsBetweenDeliveries == 0)
+                deliver();
             const void* tag = events[i].data.ptr;
             if (tag == &m_stopWakeup) {
                 running = false;
             } else if (tag == &m_linesWakeup) {
                 m_linesWakeup.drain();
-                linesStored = true;
             } else if (tag == &m_listenSocket) {
-                acceptPending(now, spare);
+                connecting = true;
             } else if (tag == &m_timer) {
                 std::uint64_t expirations = 0;
                 [[maybe_unused]] auto got = ::read(m_timer.get(), &expirations, sizeof expirations);
@@ -170,8 +175,11 @@ void Server::run() {
                     readCommands(connection);
             }
         }
-        if (linesStored)
-            deliver();
+        // Lines go out before newcomers are let in, and the password blocks that came in
+        // this wait are checked before newcomers are counted.
+        deliver();
+        if (connecting)
+            acceptPending(now, spare);
         if (m_someClosed) {
             // Connections are freed only here, so that no event of the same wait can
             // refer to one that is gone.
@@ -186,6 +194,7 @@ void Server::run() {
     m_slot.unsubscribe(m_linesWakeup);
     m_awaitingPassword.clear();
     m_streaming.clear();
+    m_awaiting = 0;
     m_open.store(0);
 }
 
@@ -215,7 +224,7 @@ void Server::acceptPending(Clock::time_point now, UniqueFd& spare) {
             [[maybe_unused]] auto got = ::recv(socket.get(), discarded.data(), discarded.size(), 0);
             continue;
         }
-        if (m_awaitingPassword.size() >= m_limits.maxAwaitingPassword) {
+        if (m_awaiting >= m_limits.maxAwaitingPassword) {
             m_watch.turnedAway(address, now);
             continue;
         }
@@ -236,6 +245,7 @@ void Server::acceptPending(Clock::time_point now, UniqueFd& spare) {
         if (::epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, connection->socket.get(), &interest) != 0)
             continue;
         m_awaitingPassword.push_back(std::move(connection));
+        ++m_awaiting;
         ++m_open;
     }
 }
@@ -258,6 +268,7 @@ void Server::readPassword(Connection& connection, Clock::time_point now) {
         return;
     }
     connection.authenticated = true;
+    --m_awaiting;
     const auto found = std::find_if(m_awaitingPassword.begin(), m_awaitingPassword.end(),
                                     [&](const auto& c) { return c.get() == &connection; });
     m_streaming.push_back(std::move(*found));
@@ -324,6 +335,8 @@ void Server::armTimer() {
 }
 
 void Server::deliver() {
+    if (m_slot.sequence() == m_recent.newest())
+        return;
     m_slot.copyNewer(m_recent);
     for (const auto& connection : m_streaming) {
         // One that waits for room is sent to when it has some.
@@ -403,6 +416,8 @@ void Server::close(Connection& connection) {
         return;
     connection.closed = true;
     connection.socket.reset();
+    if (!connection.authenticated)
+        --m_awaiting;
     m_someClosed = true;
     --m_open;
 }

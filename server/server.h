@@ -86,6 +86,7 @@ private:
     LineRing m_recent;
     // In arrival order, so the first is the next to time out.
     std::vector<std::unique_ptr<Connection>> m_awaitingPassword;
+    std::size_t m_awaiting = 0; // of them not closed
     std::vector<std::unique_ptr<Connection>> m_streaming;
     bool m_someClosed = false;
     std::vector<iovec> m_lineParts;

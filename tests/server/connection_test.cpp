@@ -382,6 +382,21 @@ TEST_F(ServerConnections, AtMost64ConnectionsWaitForAPassword) {
     syncAll(waiting);
 }
 
+// Twenty and more PCs reconnecting when the server restarts: each has its block on the way
+// before the server has read any, and none of them is turned away.
+TEST_F(ServerConnections, BurstOfClientsWithTheirPasswordsAllGetIn) {
+    startServer("pw");
+    std::vector<std::unique_ptr<TcpClient>> clients;
+    for (int i = 0; i < 300; ++i) {
+        clients.push_back(connectClient());
+        clients.back()->sendPasswordBlock("pw");
+    }
+    // Accepted once the greeting has come; then every one must get what follows.
+    for (const auto& client : clients)
+        ASSERT_EQ(client->readGreeting(), wire::kGreeting);
+    syncAll(clients);
+}
+
 TEST_F(ServerConnections, GuessingAddressIsShutOutWhileOthersGetInAtOnce) {
     ConnectionLimits limits;
     limits.firstBlock = 3s;
