@@ -9,7 +9,7 @@
 // connections that never send a password keep coming back and another address guesses
 // passwords as fast as it can.
 //
-//   norrik-bench [--clients 1,22,100,1000] [--events 200] [--idle-seconds 10]
+//   norrik-bench [--clients 1,22,100,1000] [--events 1000] [--idle-seconds 10]
 //                [--only delivery|hostile]
 
 #include "protocol/wire.h"
@@ -491,6 +491,8 @@ void runDelivery(int clientCount, int events, int idleSeconds) {
     std::vector<double> cpuBefore;
     for (const auto& server : servers)
         cpuBefore.push_back(cpuMilliseconds(server->pid()));
+    // The clients' side runs on the same machine and takes its share of it.
+    const double readingBefore = cpuMilliseconds(::getpid());
     for (long number = 1; number <= events; ++number) {
         for (std::size_t s = 0; s < servers.size(); ++s) {
             const auto latencies = receiver.deliver(*servers[s], number, clientCount);
@@ -502,6 +504,8 @@ void runDelivery(int clientCount, int events, int idleSeconds) {
     }
     for (std::size_t s = 0; s < servers.size(); ++s)
         figures[s].cpuPerEvent = (cpuMilliseconds(servers[s]->pid()) - cpuBefore[s]) / events;
+    const double readingPerEvent = (cpuMilliseconds(::getpid()) - readingBefore) /
+                                   (events * static_cast<double>(servers.size()));
     if (idleSeconds > 0) {
         std::vector<long> before;
         for (const auto& server : servers)
@@ -522,6 +526,7 @@ void runDelivery(int clientCount, int events, int idleSeconds) {
         };
         std::printf("  norrik/lircd  p50 %.2f  p99 %.2f\n", ratio(0.50), ratio(0.99));
     }
+    std::printf("  (the clients' reading, in this bench: CPU/event %.3f ms)\n", readingPerEvent);
     std::fflush(stdout);
 }
 
@@ -630,7 +635,7 @@ void runHostile(int events) {
 
 int main(int argc, char** argv) {
     std::vector<int> counts{1, 22, 100, 1000};
-    int events = 200;
+    int events = 1000;
     int idleSeconds = 10;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
