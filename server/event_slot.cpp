@@ -1,7 +1,5 @@
 #include "event_slot.h"
 
-#include "base/wakeup.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -23,9 +21,9 @@ void EventSlot::store(std::string_view line) {
         m_lines.push(line);
         m_sequence.store(m_lines.newest(), std::memory_order_release);
     }
-    std::lock_guard lock(m_subscriberLock);
-    for (const Wakeup* wakeup : m_subscribers)
-        wakeup->signal();
+    std::shared_lock lock(m_listenersLock);
+    for (SlotListener* listener : m_listeners)
+        listener->linesStored();
 }
 
 void EventSlot::copyNewer(LineRing& copy) const {
@@ -37,14 +35,14 @@ void EventSlot::copyNewer(LineRing& copy) const {
         copy.put(number, m_lines.line(number));
 }
 
-void EventSlot::subscribe(const Wakeup& wakeup) {
-    std::lock_guard lock(m_subscriberLock);
-    m_subscribers.push_back(&wakeup);
+void EventSlot::subscribe(SlotListener& listener) {
+    std::lock_guard lock(m_listenersLock);
+    m_listeners.push_back(&listener);
 }
 
-void EventSlot::unsubscribe(const Wakeup& wakeup) {
-    std::lock_guard lock(m_subscriberLock);
-    std::erase(m_subscribers, &wakeup);
+void EventSlot::unsubscribe(SlotListener& listener) {
+    std::lock_guard lock(m_listenersLock);
+    std::erase(m_listeners, &listener);
 }
 
 } // namespace telvorin

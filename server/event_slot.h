@@ -6,12 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
 namespace telvorin {
-
-class Wakeup;
 
 // The most recent event lines, each with its sequence number (1 for the first line ever
 // stored, then one more for each). Holds the last kCapacity lines; older ones fall out.
@@ -44,8 +43,17 @@ private:
     std::uint64_t m_newest = 0;
 };
 
+// Told of every store, on the storing thread, right after the line is in.
+class SlotListener {
+public:
+    virtual void linesStored() = 0;
+
+protected:
+    ~SlotListener() = default;
+};
+
 // The event slot between the sources and the connections: the recent lines, stored from
-// any source's thread, each store waking every subscriber at once. Numbers count stores,
+// any source's thread, each store telling every listener at once. Numbers count stores,
 // never a clock, so two events in the same millisecond stay two events.
 class EventSlot {
 public:
@@ -56,16 +64,18 @@ public:
     // Brings `copy` up to date: every line newer than copy.newest() that is still held.
     void copyNewer(LineRing& copy) const;
 
-    void subscribe(const Wakeup& wakeup);
-    void unsubscribe(const Wakeup& wakeup);
+    // Once unsubscribe() has returned, the listener is told nothing more.
+    void subscribe(SlotListener& listener);
+    void unsubscribe(SlotListener& listener);
 
 private:
     mutable std::mutex m_linesLock;
     LineRing m_lines;
     std::atomic<std::uint64_t> m_sequence{0};
 
-    std::mutex m_subscriberLock;
-    std::vector<const Wakeup*> m_subscribers;
+    // Stores from several sources tell the listeners side by side.
+    std::shared_mutex m_listenersLock;
+    std::vector<SlotListener*> m_listeners;
 };
 
 } // namespace telvorin

@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace telvorin {
 namespace {
@@ -126,17 +127,37 @@ void Server::start() {
         if (::epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, fd, &interest) != 0)
             return;
     }
-    m_slot.subscribe(m_linesWakeup);
     m_slot.copyNewer(m_recent);
-    m_loop = std::thread([this] { run(); });
+    m_slot.subscribe(*this);
+    try {
+        m_loop = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        m_slot.unsubscribe(*this);
+        throw;
+    }
+}
+
+void Server::linesStored() {
+    std::unique_lock lock(m_loopLock, std::try_to_lock);
+    if (!lock) {
+        // Busy: the loop sends them when it is done.
+        m_linesWakeup.signal();
+        return;
+    }
+    deliver();
+    if (m_someClosed)
+        m_linesWakeup.signal(); // the loop frees what was closed
 }
 
 void Server::run() {
     UniqueFd spare = openSpareFd();
     std::array<epoll_event, kEventsPerWait> events;
+    std::unique_lock lock(m_loopLock);
     bool running = true;
     while (running) {
+        lock.unlock();
         const int count = ::epoll_wait(m_epoll.get(), events.data(), events.size(), -1);
+        lock.lock();
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -191,7 +212,7 @@ void Server::run() {
         armTimer();
     }
 
-    m_slot.unsubscribe(m_linesWakeup);
+    m_slot.unsubscribe(*this);
     m_awaitingPassword.clear();
     m_streaming.clear();
     m_awaiting = 0;

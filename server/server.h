@@ -17,12 +17,12 @@ struct iovec;
 
 namespace telvorin {
 
-// The network side of norrik: every connection served from one thread, an epoll loop over
+// The network side of norrik: every connection served from one epoll loop over
 // non-blocking sockets. A connection gets the greeting, is given a while to send its
 // password block, and once that is right is sent every line stored after it connected,
 // in order, while its command bytes 'q' and 'x' are obeyed. A client that does not read
 // holds up nobody; it loses only the lines that fall out of the recent ones kept.
-class Server {
+class Server : private SlotListener {
 public:
     // `password` is in Windows-1250, at most 1023 bytes. Notices about misbehaving
     // addresses go to `notices` (standard error when empty), one line each.
@@ -55,6 +55,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void run();
+    void linesStored() override;
     void acceptPending(Clock::time_point now, UniqueFd& spare);
     void readPassword(Connection& connection, Clock::time_point now);
     void readCommands(Connection& connection);
@@ -79,7 +80,9 @@ private:
     Wakeup m_stopWakeup;
     Wakeup m_linesWakeup;
 
-    // Owned by the loop's thread from start() to shutdown().
+    // Whoever runs the loop's work holds this: the loop's thread, or a storing thread
+    // that finds the loop waiting and sends the new lines itself rather than wake it.
+    std::mutex m_loopLock;
     UniqueFd m_epoll;
     UniqueFd m_timer;
     Clock::time_point m_timerSetFor = Clock::time_point::max();

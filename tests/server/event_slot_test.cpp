@@ -1,4 +1,3 @@
-#include "base/wakeup.h"
 #include "server/event_slot.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +11,15 @@ std::string lineNumber(std::uint64_t number) {
     return "RFC4:\t" + std::to_string(number) + "\r\n";
 }
 
+struct CountingListener : SlotListener {
+    void linesStored() override { ++stores; }
+    int stores = 0;
+};
+
 TEST(EventSlot, CopiesTheLinesNewerThanACopyHoldsAsFarAsTheyAreKept) {
     EventSlot slot;
-    Wakeup wakeup;
-    slot.subscribe(wakeup);
+    CountingListener listener;
+    slot.subscribe(listener);
     LineRing copy;
     slot.copyNewer(copy);
     EXPECT_EQ(copy.newest(), 0u);
@@ -37,15 +41,17 @@ TEST(EventSlot, CopiesTheLinesNewerThanACopyHoldsAsFarAsTheyAreKept) {
         for (std::uint64_t i = 0; i < step.stored; ++i)
             slot.store(lineNumber(++stored));
         EXPECT_EQ(slot.sequence(), stored);
-        EXPECT_EQ(wakeup.waitSignalled(0), step.stored > 0);
-        wakeup.drain();
+        EXPECT_EQ(listener.stores, static_cast<int>(step.stored));
+        listener.stores = 0;
         slot.copyNewer(copy);
         EXPECT_EQ(copy.oldest(), step.oldest);
         EXPECT_EQ(copy.newest(), step.newest);
         for (auto number = copy.oldest(); number <= copy.newest(); ++number)
             EXPECT_EQ(copy.line(number), lineNumber(number));
     }
-    slot.unsubscribe(wakeup);
+    slot.unsubscribe(listener);
+    slot.store(lineNumber(++stored));
+    EXPECT_EQ(listener.stores, 0);
 }
 
 TEST(EventSlot, CutsALineToTheLongestThereMayBe) {
