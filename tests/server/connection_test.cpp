@@ -363,6 +363,9 @@ TEST_F(ServerConnections, AtMost64ConnectionsWaitForAPassword) {
     EXPECT_TRUE(newest->waitClosed());
     store("recvrf", "A7", "On");
     EXPECT_EQ(streaming->readLine(), "RFC4:\tA7\tOn\t0\t\r\n");
+    EXPECT_EQ(notices(),
+              std::vector<std::string>{
+                  "127.0.0.1: closed 1 connection at once: 64 others wait for a password"});
 
     // Authenticated connections are not counted: every one of them, and more, get in.
     for (const auto& client : waiting)
