@@ -7,7 +7,8 @@
 //
 // Then a good client's delivery with the server left in peace, and again while 2,000
 // connections that never send a password keep coming back and another address guesses
-// passwords as fast as it can.
+// passwords as fast as it can (the attackers at a lower priority, as they stand for other
+// machines).
 //
 //   norrik-bench [--clients 1,22,100,1000] [--events 1000] [--idle-seconds 10]
 //                [--only delivery|hostile]
@@ -610,11 +611,22 @@ void runHostile(int events) {
 
     std::atomic<bool> running{true};
     std::atomic<long> reopened{0}, guesses{0};
-    std::thread idle([&] { holdIdleConnections(norrik.port(), kIdle, running, reopened); });
-    std::thread guesser([&] { guessPasswords(norrik.port(), running, guesses); });
+    // The attackers stand for other machines: they take what CPU norrik leaves, rather
+    // than a share of its own.
+    auto asAttacker = [](auto work) {
+        return std::thread([work] {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+            work();
+        });
+    };
+    std::thread idle =
+        asAttacker([&] { holdIdleConnections(norrik.port(), kIdle, running, reopened); });
+    std::thread guesser = asAttacker([&] { guessPasswords(norrik.port(), running, guesses); });
+    const auto attackStart = Clock::now();
     std::this_thread::sleep_for(1s);
     const Figures attacked = measure(events + 1);
     running.store(false);
+    const double attackSeconds = std::chrono::duration<double>(Clock::now() - attackStart).count();
     idle.join();
     guesser.join();
     std::printf("  while %d connections sent no password and another address guessed:\n", kIdle);
@@ -624,9 +636,9 @@ void runHostile(int events) {
     long lines = 0;
     while (std::getline(errors, line))
         ++lines;
-    std::printf("  (%ld connections closed and opened again, %ld passwords guessed, %ld lines "
-                "on norrik's standard error)\n",
-                reopened.load(), guesses.load(), lines);
+    std::printf("  (%ld connections closed and opened again, %ld passwords guessed, in %.1f s; "
+                "%ld lines on norrik's standard error)\n",
+                reopened.load(), guesses.load(), attackSeconds, lines);
     ::unlink(errorTemplate);
     std::fflush(stdout);
 }
