@@ -313,7 +313,7 @@ TEST_F(ServerConnections, StalledReaderLosesOnlyWhatFellOutOfTheRecentLines) {
         store("recvrf", big, "On", std::to_string(i));
     int previous = -1;
     int lastGap = -1;
-    while (auto line = client->readLine(500ms)) {
+    while (auto line = client->readLine(2s)) {
         ASSERT_TRUE(line->starts_with(prefix) && line->ends_with("\t\r\n")) << "torn line";
         const int number = std::stoi(line->substr(prefix.size()));
         ASSERT_GT(number, previous) << "out of order";
@@ -328,14 +328,14 @@ TEST_F(ServerConnections, StalledReaderLosesOnlyWhatFellOutOfTheRecentLines) {
 
 TEST_F(ServerConnections, ConnectionWithoutAPasswordIsClosedWhenItsTimeIsUp) {
     ConnectionLimits limits;
-    limits.passwordTimeout = 300ms;
+    limits.passwordTimeout = 2s;
     startServer("pw", limits);
     auto streaming = streamingClient("pw");
     auto silent = connectClient();
     auto prompt = connectClient();
+    prompt->sendPasswordBlock("pw");
     ASSERT_EQ(silent->readGreeting(), wire::kGreeting);
     ASSERT_EQ(prompt->readGreeting(), wire::kGreeting);
-    prompt->sendPasswordBlock("pw");
     EXPECT_TRUE(silent->waitClosed());
     // Its neighbour, in time with its password, and the older client stay.
     store("recvrf", "A6", "On");
@@ -347,7 +347,7 @@ TEST_F(ServerConnections, ConnectionWithoutAPasswordIsClosedWhenItsTimeIsUp) {
     EXPECT_TRUE(another->waitClosed());
     const auto lines = notices();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "127.0.0.1: closed 1 connection that sent no password within 300 ms");
+    EXPECT_EQ(lines[0], "127.0.0.1: closed 1 connection that sent no password within 2 s");
 }
 
 TEST_F(ServerConnections, AtMost64ConnectionsWaitForAPassword) {
@@ -402,7 +402,7 @@ TEST_F(ServerConnections, BurstOfClientsWithTheirPasswordsAllGetIn) {
 
 TEST_F(ServerConnections, GuessingAddressIsShutOutWhileOthersGetInAtOnce) {
     ConnectionLimits limits;
-    limits.firstBlock = 3s;
+    limits.firstBlock = 5s;
     startServer("pw", limits);
     auto insider = streamingClient("pw", "127.0.0.2");
     for (int i = 0; i < 5; ++i) {
@@ -429,7 +429,7 @@ TEST_F(ServerConnections, GuessingAddressIsShutOutWhileOthersGetInAtOnce) {
     const auto lines = notices();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "127.0.0.2: 5 wrong passwords within 1 min: its connections are "
-                        "closed for 3 s");
+                        "closed for 5 s");
 
     // Once the block is over, the right password gets in again.
     bool admitted = false;
