@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace telvorin::velmar {
 namespace {
 
@@ -157,9 +159,11 @@ void TForm1::buildControls() {
     m_eventList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_eventList->setAllColumnsShowFocus(true);
     m_eventList->header()->setStretchLastSection(false);
+    // Wide enough for the header, whatever its language.
     const int widths[] = {35, 80, 150, 200, 175, 200};
     for (int column = 0; column < EventRow::ColumnCount; ++column)
-        m_eventList->setColumnWidth(column, widths[column]);
+        m_eventList->setColumnWidth(
+            column, std::max(widths[column], m_eventList->header()->sectionSizeHint(column)));
     const auto listChanged = [this] { ListView1Change(); };
     connect(m_eventList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             listChanged);
