@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace telvorin::velmar {
 namespace {
@@ -41,12 +43,14 @@ void setFieldColour(QLineEdit* field, bool enabled) {
     field->setPalette(palette);
 }
 
-// Sorted as a list box sorts its texts, by the user's language.
-QStringList sortedTexts(QStringList texts) {
-    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
-        return QString::localeAwareCompare(a, b) < 0;
+// Fills a sorted list: each shown text with its item data, ordered as a list box sorts its
+// texts, by the user's language.
+void addSorted(QComboBox* list, std::vector<std::pair<QString, int>> items) {
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.first, b.first) < 0;
     });
-    return texts;
+    for (const auto& [shown, data] : items)
+        list->addItem(shown, data);
 }
 
 // Small icons of the special-key menu: a folder for a group, a key cap for a key.
@@ -363,16 +367,10 @@ QWidget* TForm2::buildFunctionPage() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(tr("Wybór funkcji systemu:"), page));
     m_systemFunctions = named(new QComboBox(page), "ComboBox3");
-    QStringList names;
-    for (std::size_t i = 1; i <= kFunctionNames.size(); ++i)
-        names << shownSystemFunction(static_cast<SystemFunction>(i));
-    for (const QString& name : sortedTexts(names)) {
-        for (std::size_t i = 1; i <= kFunctionNames.size(); ++i) {
-            const auto function = static_cast<SystemFunction>(i);
-            if (shownSystemFunction(function) == name)
-                m_systemFunctions->addItem(name, static_cast<int>(function));
-        }
-    }
+    std::vector<std::pair<QString, int>> functions;
+    for (int i = 1; i <= static_cast<int>(kFunctionNames.size()); ++i)
+        functions.emplace_back(shownSystemFunction(static_cast<SystemFunction>(i)), i);
+    addSorted(m_systemFunctions, std::move(functions));
     m_systemFunctions->setCurrentIndex(
         m_systemFunctions->findData(static_cast<int>(SystemFunction::CloseApplication)));
     layout->addWidget(m_systemFunctions);
@@ -429,21 +427,14 @@ void TForm2::FormCreate() {
         image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     showPage(m_buttonStep);
 
-    // Each page's kind in the language of the windows, sorted as shown.
-    const auto caption = [this](int page) {
-        return shownActionKind(
-            static_cast<ActionKind>(m_actionPages->widget(page)->property(kPageKind).toInt()));
-    };
-    QStringList captions;
+    // Each page's kind in the language of the windows, with the page itself.
+    std::vector<std::pair<QString, int>> kinds;
     for (int i = 0; i < m_actionPages->count(); ++i)
-        captions << caption(i);
+        kinds.emplace_back(shownActionKind(static_cast<ActionKind>(
+                               m_actionPages->widget(i)->property(kPageKind).toInt())),
+                           i);
     const QSignalBlocker quiet(m_actionKindList);
-    for (const QString& shown : sortedTexts(captions)) {
-        for (int i = 0; i < m_actionPages->count(); ++i) {
-            if (caption(i) == shown)
-                m_actionKindList->addItem(shown, i);
-        }
-    }
+    addSorted(m_actionKindList, std::move(kinds));
     m_actionKindList->setCurrentIndex(0);
     ComboBox1Change();
     m_lastSpecialKey = 13;
