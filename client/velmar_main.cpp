@@ -32,24 +32,25 @@
 namespace {
 
 std::string usage(const telvorin::UiLanguages& languages) {
-    return "Usage: velmar [-autorun] [--headless] [--dry-run] [--input KIND] [--lang LANG]\n"
-           "Runs the actions of the Telvorin event table for every remote press the server\n"
-           "reports, from an icon in the notification area. Settings and event tables live in\n"
-           "$XDG_CONFIG_HOME/Vorsk/Telvorin/.\n"
-           "\n"
-           "  -autorun        started at logon: retry the connection every 3 s, quietly\n"
-           "  --headless      no windows: connect, run actions, print the on-screen texts\n"
-           "  --dry-run       print every key, mouse, start and session action instead of doing "
-           "it\n"
-           "  --input KIND    how keys and mouse are simulated: auto (default), uinput, xtest,\n"
-           "                  recording\n"
-           "  --lang LANG     the language of the windows for this run: " +
-           languages.list() +
-           "\n"
-           "                  (default: the desktop's, from LANGUAGE, else LC_ALL, LC_MESSAGES\n"
-           "                  or LANG, where velmar speaks it, else English)\n"
-           "  --help          show this text\n"
-           "  --version       show the version\n";
+    std::string text =
+        "Usage: velmar [-autorun] [--headless] [--dry-run] [--input KIND] [--lang LANG]\n"
+        "Runs the actions of the Telvorin event table for every remote press the server\n"
+        "reports, from an icon in the notification area. Settings and event tables live in\n"
+        "$XDG_CONFIG_HOME/Vorsk/Telvorin/.\n"
+        "\n"
+        "  -autorun        started at logon: retry the connection every 3 s, quietly\n"
+        "  --headless      no windows: connect, run actions, print the on-screen texts\n"
+        "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
+        "  --input KIND    how keys and mouse are simulated: auto (default), uinput, xtest,\n"
+        "                  recording\n"
+        "  --lang LANG     the language of the windows for this run: ";
+    text += languages.list();
+    text += "\n"
+            "                  (default: the desktop's, from LANGUAGE, else LC_ALL, LC_MESSAGES\n"
+            "                  or LANG, where velmar speaks it, else English)\n"
+            "  --help          show this text\n"
+            "  --version       show the version\n";
+    return text;
 }
 
 const char* sessionName(telvorin::SessionAction action) {

@@ -15,22 +15,24 @@
 namespace {
 
 std::string usage(const telvorin::UiLanguages& languages) {
-    return "Usage: dastrel [--lang LANG]\n"
-           "Shows a dialog that turns the start of the Telvorin event server at logon on or off,\n"
-           "with its port and password. \"OK\" writes the autostart entry \"Telvorin - serwer\"\n"
-           "($XDG_CONFIG_HOME/autostart/), which starts the norrik lying beside dastrel; the\n"
-           "server itself is neither started nor stopped.\n"
-           "\n"
-           "The password offered first comes from Vorsk/Telvorin/Domyslne.cfg in $XDG_CONFIG_DIRS\n"
-           "(default /etc/xdg), key Haslo of section [Domyslne].\n"
-           "\n"
-           "  --lang LANG     the language of the dialog for this run: " +
-           languages.list() +
-           "\n"
-           "                  (default: the desktop's, from LANGUAGE, else LC_ALL, LC_MESSAGES\n"
-           "                  or LANG, where dastrel speaks it, else English)\n"
-           "  --help          show this text\n"
-           "  --version       show the version\n";
+    std::string text =
+        "Usage: dastrel [--lang LANG]\n"
+        "Shows a dialog that turns the start of the Telvorin event server at logon on or off,\n"
+        "with its port and password. \"OK\" writes the autostart entry \"Telvorin - serwer\"\n"
+        "($XDG_CONFIG_HOME/autostart/), which starts the norrik lying beside dastrel; the\n"
+        "server itself is neither started nor stopped.\n"
+        "\n"
+        "The password offered first comes from Vorsk/Telvorin/Domyslne.cfg in $XDG_CONFIG_DIRS\n"
+        "(default /etc/xdg), key Haslo of section [Domyslne].\n"
+        "\n"
+        "  --lang LANG     the language of the dialog for this run: ";
+    text += languages.list();
+    text += "\n"
+            "                  (default: the desktop's, from LANGUAGE, else LC_ALL, LC_MESSAGES\n"
+            "                  or LANG, where dastrel speaks it, else English)\n"
+            "  --help          show this text\n"
+            "  --version       show the version\n";
+    return text;
 }
 
 int usageError(const std::string& problem, const telvorin::UiLanguages& languages) {
