@@ -262,6 +262,41 @@ TEST_F(EnglishWindows, EventListShowsStoredActionsInEnglish) {
     m_walk.check("switch state", SwitchState().describe(defaultSwitchNames()));
 }
 
+// Only the texts the wizard writes are shown translated; anything else is shown as stored,
+// since a translation would say what it does not do.
+TEST_F(EnglishWindows, StoredActionsShownTranslatedOnlyWhenTheyAreTheWizardsTexts) {
+    const struct {
+        const char* kind;
+        const char* parameter;
+        const char* shownKind;
+        const char* shownParameter;
+    } cases[] = {
+        {"Symulacja myszy", "Lewy przycisk myszy: kliknięcie", "Mouse action",
+         "Left button: click"},
+        {"Symulacja myszy", "Ciągły ruch myszą: zatrzymanie (x2)", "Mouse action",
+         "Glide pointer: stop (x2)"},
+        {"Symulacja myszy", "Lewy przycisk myszy: klik", "Mouse action",
+         "Lewy przycisk myszy: klik"},
+        {"Symulacja myszy", "Lewy przycisk myszy: kliknięcie (x2) (x2)", "Mouse action",
+         "Lewy przycisk myszy: kliknięcie (x2) (x2)"},
+        {"Zmiana przełącznika", "C (Ustaw)", "Switch change", "C (set)"},
+        {"Zmiana przełącznika", "Wszystkie (Skasuj)", "Switch change", "All (reset)"},
+        {"Zmiana przełącznika", "X (Ustaw)", "Switch change", "X (Ustaw)"},
+        {"Użycie funkcji", "Zamknięcie systemu", "System function", "Shut down the computer"},
+        {"Użycie funkcji", "zamknięcie systemu", "System function", "zamknięcie systemu"},
+        {"Symulacja klawiatury", "[+0D][-0D]", "Keystrokes", "[+0D][-0D]"},
+        {"Uruchomienie aplikacji", "/usr/bin/vlc * Zamknięcie systemu", "Launch program",
+         "/usr/bin/vlc * Zamknięcie systemu"},
+        {"Symulacja Myszy", "Lewy przycisk myszy: kliknięcie", "Symulacja Myszy",
+         "Lewy przycisk myszy: kliknięcie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        EXPECT_EQ(shownActionKind(u8(c.kind)), u8(c.shownKind));
+        EXPECT_EQ(shownParameter(u8(c.kind), u8(c.parameter)), u8(c.shownParameter));
+    }
+}
+
 TEST_F(EnglishWindows, EveryPageAndMenuOfTheWizard) {
     velmar::TForm2 wizard(nullptr);
     auto* menu = wizard.findChild<QMenu*>("PopupMenu1");
