@@ -185,7 +185,7 @@
     </message>
     <message>
         <source>Pokazanie stanu przełączników</source>
-        <translation>Show the switches</translation>
+        <translation>Show the switch states</translation>
     </message>
     <message>
         <source>Ponowne uruchomienie systemu</source>

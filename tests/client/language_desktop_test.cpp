@@ -92,7 +92,7 @@ const Language kEnglish = {
     "Right button: click",
     "Do it twice (not for pressing or releasing a button)",
     "System function",
-    "Show the switches",
+    "Show the switch states",
     "Switch change",
     "All",
     "Set",
