@@ -31,7 +31,7 @@ std::unique_ptr<QTranslator> installed(const QString& file, const QString& folde
 } // namespace
 
 QString translationsFolder(const QString& programFolder) {
-    return QDir::cleanPath(programFolder + QStringLiteral("../share/telvorin/translations")) + u'/';
+    return QDir::cleanPath(programFolder + QStringLiteral(TELVORIN_TRANSLATIONS_FROM_BIN)) + u'/';
 }
 
 QStringList uiLanguages(const QString& folder) {

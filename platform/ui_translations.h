@@ -15,8 +15,9 @@ namespace telvorin {
 inline constexpr const char* kSourceUiLanguage = "pl";
 inline constexpr const char* kFallbackUiLanguage = "en";
 
-// Where the windows' translations lie: share/telvorin/translations/ beside the bin/ folder
-// of `programFolder` (ending in '/'), alike when installed and in the build tree.
+// Where the windows' translations lie for a program in `programFolder` (ending in '/'):
+// share/telvorin/translations/ beside its bin/ folder, alike when installed and in the
+// build tree.
 QString translationsFolder(const QString& programFolder);
 
 // The languages the windows can speak: Polish, and each "xx" (or "xx_YY") of a
