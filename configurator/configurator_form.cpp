@@ -54,7 +54,7 @@ void setFill(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 TForm1::TForm1(ServerAutostart autostart, QWidget* parent)
     : QDialog(parent), m_autostart(std::move(autostart)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral(" Telvorin - konfiguracja serwera"));
+    setWindowTitle(tr(" Telvorin - konfiguracja serwera"));
     // A title bar with only the close button. Not a tool window: without an owner on a
     // Linux desktop it would get no task bar entry and could be lost behind others.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -76,22 +76,20 @@ TForm1::TForm1(ServerAutostart autostart, QWidget* parent)
     m_band->setAutoFillBackground(true);
 
     m_autostartBox = place<QCheckBox>(this, "CheckBox1", QRect(12, 8, 281, 17));
-    m_autostartBox->setText(QStringLiteral("Automatycznie uruchom po zalogowaniu użytkownika"));
-    m_portLabel =
-        placeLabel(this, "Label1", QPoint(36, 44), QStringLiteral("Port sieciowy usługi:"));
+    m_autostartBox->setText(tr("Automatycznie uruchom po zalogowaniu użytkownika"));
+    m_portLabel = placeLabel(this, "Label1", QPoint(36, 44), tr("Port sieciowy usługi:"));
     m_portField = place<QLineEdit>(this, "Edit1", QRect(160, 40, 121, 21));
     m_portField->setMaxLength(5);
     m_portField->setText(QString::number(m_portTag));
-    m_passwordLabel =
-        placeLabel(this, "Label2", QPoint(36, 72), QStringLiteral("Hasło dla połączenia:"));
+    m_passwordLabel = placeLabel(this, "Label2", QPoint(36, 72), tr("Hasło dla połączenia:"));
     m_passwordField = place<QLineEdit>(this, "Edit2", QRect(160, 68, 121, 19));
     m_passwordField->setMaxLength(63);
     m_passwordField->setEchoMode(QLineEdit::Password);
     m_passwordField->setText(defaultPassword());
     m_cancelButton = place<QPushButton>(this, "Button2", QRect(122, 114, 75, 25));
-    m_cancelButton->setText(QStringLiteral("Anuluj"));
+    m_cancelButton->setText(tr("Anuluj"));
     m_okButton = place<QPushButton>(this, "Button1", QRect(206, 114, 75, 25));
-    m_okButton->setText(QStringLiteral("OK"));
+    m_okButton->setText(tr("OK"));
     m_okButton->setDefault(true);
 
     narrowToFit(m_autostartBox, m_autostartBox->width());

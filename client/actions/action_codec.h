@@ -9,7 +9,8 @@
 #include <vector>
 
 // The texts of a row's "Akcja" and "Parametr" columns are the stored form of its action;
-// this is the one place that writes and reads them.
+// this is the one place that writes and reads them. They are Polish in every file whatever
+// the language of the windows, which show their translations (the shown... functions).
 namespace telvorin {
 
 enum class ActionKind { None, Keyboard, Mouse, Launch, SwitchChange, Function };
@@ -17,6 +18,7 @@ enum class ActionKind { None, Keyboard, Mouse, Launch, SwitchChange, Function };
 // The five kind texts, in the order they are tried.
 QString actionKindText(ActionKind kind);
 ActionKind actionKindFromText(const QString& text);
+QString shownActionKind(ActionKind kind);
 
 // --- keyboard ---------------------------------------------------------------------------
 
@@ -54,6 +56,7 @@ constexpr const char* kDoubleMarker = " (x2)";
 
 // One of the texts above, by its place in the list, with the marker when done twice.
 QString encodeMouseCommand(std::size_t text, bool twice);
+QString shownMouseCommand(std::size_t text);
 MouseCommand decodeMouseCommand(const QString& parameter);
 
 // --- launch -----------------------------------------------------------------------------
@@ -85,6 +88,8 @@ extern const std::array<const char*, 3> kSwitchModes;
 
 // `mask` is one switch's bit or all eight.
 QString encodeSwitchChange(const SwitchChange& change);
+// A target of the list above, as the wizard shows it.
+QString shownSwitchTarget(std::size_t target);
 SwitchChange decodeSwitchChange(const QString& parameter);
 
 // --- system functions -------------------------------------------------------------------
@@ -107,6 +112,15 @@ enum class SystemFunction {
 extern const std::array<const char*, 10> kFunctionNames;
 
 QString encodeSystemFunction(SystemFunction function);
+QString shownSystemFunction(SystemFunction function);
 SystemFunction decodeSystemFunction(const QString& parameter);
+
+// --- the event list ---------------------------------------------------------------------
+
+// A row's "Akcja" and "Parametr" as the event list shows them: translated where they are
+// texts of the tables above, as stored where they are not (key sequences, files, texts
+// made by hand).
+QString shownActionKind(const QString& stored);
+QString shownParameter(const QString& kind, const QString& parameter);
 
 } // namespace telvorin

@@ -1,5 +1,6 @@
 #include "event_table.h"
 
+#include "client/actions/action_codec.h"
 #include "platform/profile_file.h"
 
 #include <QDir>
@@ -10,9 +11,11 @@
 namespace telvorin {
 
 QString EventTable::header(int column) {
-    static const char* const kHeaders[] = {"ID",    "Przełączniki", "Klawisz",
-                                           "Akcja", "Parametr",     "Nazwa akcji"};
-    return QString::fromUtf8(kHeaders[column]);
+    static const char* const kHeaders[] = {
+        QT_TR_NOOP("ID"),    QT_TR_NOOP("Przełączniki"), QT_TR_NOOP("Klawisz"),
+        QT_TR_NOOP("Akcja"), QT_TR_NOOP("Parametr"),     QT_TR_NOOP("Nazwa akcji"),
+    };
+    return tr(kHeaders[column]);
 }
 
 QString EventTable::fileKey(int column) {
@@ -32,7 +35,15 @@ int EventTable::columnCount(const QModelIndex& parent) const {
 QVariant EventTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size() || role != Qt::DisplayRole)
         return {};
-    return row(index.row()).texts[static_cast<std::size_t>(index.column())];
+    const EventRow& shown = row(index.row());
+    switch (index.column()) {
+    case EventRow::Action:
+        return shownActionKind(shown.action());
+    case EventRow::Parameter:
+        return shownParameter(shown.action(), shown.parameter());
+    default:
+        return shown.texts[static_cast<std::size_t>(index.column())];
+    }
 }
 
 QVariant EventTable::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -135,7 +146,7 @@ bool EventTable::SaveEventFile(const QString& path) const {
 
 ConfigSetList FillConfigSetList(const QString& folder, const QString& path) {
     ConfigSetList list;
-    list.entries << QString::fromUtf8(kDefaultSetEntry);
+    list.entries << EventTable::tr(kDefaultSetEntry);
     const QString defaultName = QString::fromUtf8(kDefaultEventFile);
     const QDir dir(folder);
     const auto names =

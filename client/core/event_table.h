@@ -42,7 +42,8 @@ class EventTable : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Column headers of the list, and the keys of the event file, in column order.
+    // Column headers of the list, and the keys of the event file, in column order. The list
+    // shows a row's action in the language of the windows; the file keeps it as stored.
     static QString header(int column);
     static QString fileKey(int column);
 
@@ -77,7 +78,8 @@ private:
 
 // The default event file, the working copy of the table, and the set list's entry for it.
 constexpr const char* kDefaultEventFile = "Domyślna konfiguracja.ini";
-constexpr const char* kDefaultSetEntry = "(konfiguracja domyślna)";
+constexpr const char* kDefaultSetEntry =
+    QT_TRANSLATE_NOOP("telvorin::EventTable", "(konfiguracja domyślna)");
 
 // The set list: entry 0 stands for the default event file, then every "*.ini" of the
 // data folder but the default file itself. `selected` is the entry for `path` when it

@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace telvorin::velmar {
 namespace {
 
@@ -33,10 +35,16 @@ struct StateTexts {
     const char* tip;
     const char* text;
 };
-const StateTexts kDisconnected = {"Włącz", "Telvorin (wyłączone)",
-                                  "Kliknij, aby dostosować ustawienia.."};
-const StateTexts kConnected = {"Wyłącz", "Telvorin (włączone)",
-                               "Kliknij, aby skonfigurować zdarzenia.."};
+const StateTexts kDisconnected = {
+    QT_TRANSLATE_NOOP("telvorin::velmar::TForm1", "Włącz"),
+    QT_TRANSLATE_NOOP("telvorin::velmar::TForm1", "Telvorin (wyłączone)"),
+    QT_TRANSLATE_NOOP("telvorin::velmar::TForm1", "Kliknij, aby dostosować ustawienia.."),
+};
+const StateTexts kConnected = {
+    QT_TRANSLATE_NOOP("telvorin::velmar::TForm1", "Wyłącz"),
+    QT_TRANSLATE_NOOP("telvorin::velmar::TForm1", "Telvorin (włączone)"),
+    QT_TRANSLATE_NOOP("telvorin::velmar::TForm1", "Kliknij, aby skonfigurować zdarzenia.."),
+};
 
 // The panel's colour when "Dane.1" does not say otherwise (red F3, green C5, blue 6D).
 constexpr int kPanelColour = 7194099;
@@ -87,10 +95,10 @@ TForm1::~TForm1() {
     FormDestroy();
 }
 
-QToolButton* TForm1::addTool(int number, const char* hint, const QIcon& icon, bool enabled) {
+QToolButton* TForm1::addTool(int number, const QString& hint, const QIcon& icon, bool enabled) {
     auto* button = new QToolButton(m_toolBar);
     button->setObjectName(QStringLiteral("ToolButton%1").arg(number));
-    button->setToolTip(QString::fromUtf8(hint));
+    button->setToolTip(hint);
     button->setIcon(icon);
     button->setAutoRaise(true);
     button->setEnabled(enabled);
@@ -126,18 +134,18 @@ void TForm1::buildControls() {
         return style()->standardIcon(icon);
     };
     m_tools.addEvent =
-        addTool(1, "Dodaj zdarzenie", standard(QStyle::SP_FileDialogNewFolder), true);
-    m_tools.deleteEvent = addTool(2, "Usuń zdarzenie", deleteEventIcon(), false);
+        addTool(1, tr("Dodaj zdarzenie"), standard(QStyle::SP_FileDialogNewFolder), true);
+    m_tools.deleteEvent = addTool(2, tr("Usuń zdarzenie"), deleteEventIcon(), false);
     m_toolBar->addSeparator();
-    m_tools.moveUp = addTool(4, "Przesuń w górę", standard(QStyle::SP_ArrowUp), false);
-    m_tools.moveDown = addTool(5, "Przesuń w dół", standard(QStyle::SP_ArrowDown), false);
+    m_tools.moveUp = addTool(4, tr("Przesuń w górę"), standard(QStyle::SP_ArrowUp), false);
+    m_tools.moveDown = addTool(5, tr("Przesuń w dół"), standard(QStyle::SP_ArrowDown), false);
     m_toolBar->addSeparator();
-    m_tools.newTable = addTool(9, "Nowa konfiguracja", newTableIcon(), true);
+    m_tools.newTable = addTool(9, tr("Nowa konfiguracja"), newTableIcon(), true);
     m_toolBar->addSeparator();
     m_tools.loadSet =
-        addTool(6, "Wczytaj konfigurację", standard(QStyle::SP_DialogOpenButton), true);
+        addTool(6, tr("Wczytaj konfigurację"), standard(QStyle::SP_DialogOpenButton), true);
     m_tools.saveSet =
-        addTool(7, "Zapisz konfigurację", standard(QStyle::SP_DialogSaveButton), true);
+        addTool(7, tr("Zapisz konfigurację"), standard(QStyle::SP_DialogSaveButton), true);
 
     EventTable& table = m_session.table();
     m_eventList = new QTreeView(this);
@@ -151,9 +159,11 @@ void TForm1::buildControls() {
     m_eventList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_eventList->setAllColumnsShowFocus(true);
     m_eventList->header()->setStretchLastSection(false);
+    // Wide enough for the header, whatever its language.
     const int widths[] = {35, 80, 150, 200, 175, 200};
     for (int column = 0; column < EventRow::ColumnCount; ++column)
-        m_eventList->setColumnWidth(column, widths[column]);
+        m_eventList->setColumnWidth(
+            column, std::max(widths[column], m_eventList->header()->sectionSizeHint(column)));
     const auto listChanged = [this] { ListView1Change(); };
     connect(m_eventList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             listChanged);
@@ -172,12 +182,11 @@ void TForm1::buildControls() {
         connect(button, &QPushButton::clicked, this, click);
         return button;
     };
-    m_hideButton = makeButton(1, QStringLiteral("OK"), &TForm1::Button1Click);
+    m_hideButton = makeButton(1, tr("OK"), &TForm1::Button1Click);
     m_endButton = makeButton(2, QStringLiteral("X"), &TForm1::Button2Click);
     m_aboutButton = makeButton(3, QStringLiteral("?"), &TForm1::Button3Click);
-    m_connectButton =
-        makeButton(4, QString::fromUtf8(kDisconnected.caption), &TForm1::Button4Click);
-    m_optionsButton = makeButton(5, QStringLiteral("Opcje"), &TForm1::Button5Click);
+    m_connectButton = makeButton(4, tr(kDisconnected.caption), &TForm1::Button4Click);
+    m_optionsButton = makeButton(5, tr("Opcje"), &TForm1::Button5Click);
     for (QPushButton* small : {m_endButton, m_aboutButton})
         small->setFixedWidth(28);
     m_hideButton->setDefault(true);
@@ -208,7 +217,7 @@ void TForm1::buildControls() {
     m_trayIcon->SetIconType(TIconType::itUser);
     // The hover tip; the connection state's texts change only the balloons' texts.
     m_trayIcon->SetTip(QStringLiteral("Telvorin"));
-    m_trayIcon->SetText(QString::fromUtf8("Kliknij, by włączyć konfigurację zdalnego sterowania"));
+    m_trayIcon->SetText(tr("Kliknij, by włączyć konfigurację zdalnego sterowania"));
     m_trayIcon->OnButtonUp = [this](TTrayIcon&, Qt::MouseButton button, TrayNotification) {
         TrayIcon1ButtonUp(button);
     };
@@ -262,12 +271,12 @@ void TForm1::FormDestroy() {
 
 void TForm1::ShowConnectionState(bool connected) {
     const StateTexts& state = connected ? kConnected : kDisconnected;
-    m_connectButton->setText(QString::fromUtf8(state.caption));
-    const QString text = QString::fromUtf8(state.text);
+    m_connectButton->setText(tr(state.caption));
+    const QString text = tr(state.text);
     if (m_trayIcon->Text() == text)
         return;
     m_trayIcon->SetBalloonVisible(false);
-    m_trayIcon->SetTip(QString::fromUtf8(state.tip));
+    m_trayIcon->SetTip(tr(state.tip));
     m_trayIcon->SetText(text);
     m_trayIcon->SetBalloonVisible(m_session.config().BalloonHints && !m_session.unattended());
 }
@@ -295,8 +304,7 @@ void TForm1::Button2Click() {
     if (!m_session.connected())
         m_session.stopConnection();
     if (m_session.connected() &&
-        MessageBox::ask(this, QMessageBox::Question,
-                        QString::fromUtf8("Czy przerwać zdalne sterowanie?"),
+        MessageBox::ask(this, QMessageBox::Question, tr("Czy przerwać zdalne sterowanie?"),
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     emit terminateRequested();
@@ -304,10 +312,10 @@ void TForm1::Button2Click() {
 
 QString TForm1::AboutText() const {
     QStringList lines = {
-        QString::fromUtf8("Telvorin: zdalne sterowanie komputerem pilotem X10"),
-        QStringLiteral("Velmar, wersja %1").arg(QStringLiteral(TELVORIN_VERSION)),
-        QString::fromUtf8("Autorzy: zespół Telvorin (Vorsk)"),
-        QString::fromUtf8("Kontakt: przez stronę projektu Telvorin"),
+        tr("Telvorin: zdalne sterowanie komputerem pilotem X10"),
+        tr("Velmar, wersja %1").arg(QStringLiteral(TELVORIN_VERSION)),
+        tr("Autorzy: zespół Telvorin (Vorsk)"),
+        tr("Kontakt: przez stronę projektu Telvorin"),
     };
     const QStringList extra = readBranding(dataFolder()).aboutLines;
     if (!extra.isEmpty())
@@ -374,14 +382,13 @@ void TForm1::FillConfigSetList(const QString& path) {
 
 void TForm1::showLoadProblem(const QString& path, const EventFileProblem& problem) {
     const QString file = QDir::toNativeSeparators(path);
-    const QString text =
-        problem.kind == EventFileProblem::Kind::FaultyEvent
-            ? QString::fromUtf8("Błędnie zdefinowane zdarzenie [Zdarzenie %1] w pliku „%2”.\n\n"
-                                "Lista zdarzeń pozostała bez zmian.")
-                  .arg(QString::number(problem.event), file)
-            : QString::fromUtf8("Nie można odczytać pliku „%1”.\n\n"
-                                "Lista zdarzeń pozostała bez zmian.")
-                  .arg(file);
+    const QString text = problem.kind == EventFileProblem::Kind::FaultyEvent
+                             ? tr("Błędnie zdefinowane zdarzenie [Zdarzenie %1] w pliku „%2”.\n\n"
+                                  "Lista zdarzeń pozostała bez zmian.")
+                                   .arg(QString::number(problem.event), file)
+                             : tr("Nie można odczytać pliku „%1”.\n\n"
+                                  "Lista zdarzeń pozostała bez zmian.")
+                                   .arg(file);
     MessageBox::ask(this, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 

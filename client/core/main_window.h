@@ -91,7 +91,7 @@ private:
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void buildControls();
-    QToolButton* addTool(int number, const char* hint, const QIcon& icon, bool enabled);
+    QToolButton* addTool(int number, const QString& hint, const QIcon& icon, bool enabled);
     // Shows the window, also a minimised one, in front with the focus.
     void bringUp();
     void applyLookAndFeel();

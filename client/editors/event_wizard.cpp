@@ -28,13 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace telvorin::velmar {
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Read-only fields and the disabled name field look like the dialog, not like input.
 void setFieldColour(QLineEdit* field, bool enabled) {
@@ -45,12 +43,14 @@ void setFieldColour(QLineEdit* field, bool enabled) {
     field->setPalette(palette);
 }
 
-// Sorted as a list box sorts its texts, by the user's language.
-QStringList sortedTexts(QStringList texts) {
-    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
-        return QString::localeAwareCompare(a, b) < 0;
+// Fills a sorted list: each shown text with its item data, ordered as a list box sorts its
+// texts, by the user's language.
+void addSorted(QComboBox* list, std::vector<std::pair<QString, int>> items) {
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.first, b.first) < 0;
     });
-    return texts;
+    for (const auto& [shown, data] : items)
+        list->addItem(shown, data);
 }
 
 // Small icons of the special-key menu: a folder for a group, a key cap for a key.
@@ -74,7 +74,14 @@ bool sameMenuCaption(QString a, QString b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The caption of a wizard page, and the action kind of a page of PageControl2.
 constexpr const char* kPageCaption = "telvorinPageCaption";
+constexpr const char* kPageKind = "telvorinPageKind";
+
+// Which item of ComboBox4 and ComboBox2 is chosen first: "Lewy przycisk myszy: kliknięcie"
+// and "Wszystkie".
+constexpr int kFirstMouseCommand = 2;
+constexpr int kFirstSwitchTarget = 8;
 
 } // namespace
 
@@ -110,7 +117,7 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 8);
-    whole->addWidget(makeFormHeader(this, u8("Definiowanie nowego zdarzenia")));
+    whole->addWidget(makeFormHeader(this, tr("Definiowanie nowego zdarzenia")));
 
     m_steps = named(new QStackedWidget(this), "PageControl1");
     m_steps->addWidget(m_buttonStep = buildPage1());
@@ -121,9 +128,9 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
     pages->addWidget(m_steps);
     whole->addLayout(pages, 1);
 
-    m_backButton = named(new QPushButton(u8("< Wstecz"), this), "Button3");
-    m_nextButton = named(new QPushButton(u8("Dalej >"), this), "Button1");
-    m_cancelButton = named(new QPushButton(u8("Anuluj"), this), "Button2");
+    m_backButton = named(new QPushButton(tr("< Wstecz"), this), "Button3");
+    m_nextButton = named(new QPushButton(tr("Dalej >"), this), "Button1");
+    m_cancelButton = named(new QPushButton(tr("Anuluj"), this), "Button2");
     // Only "Dalej >" is ever the default button, and only where the table says so.
     for (QPushButton* button : {m_nextButton, m_cancelButton, m_backButton})
         button->setAutoDefault(false);
@@ -143,8 +150,9 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
     whole->addLayout(buttons);
 
     m_programDialog.kind = TFileDialog::Kind::Open;
-    m_programDialog.Title = u8("Wybierz aplikację do uruchomienia");
-    m_programDialog.Filter = u8("Aplikacje (*.exe)|*.exe|Wszystkie pliki (*.*)|*.*");
+    m_programDialog.Title = tr("Wybierz aplikację do uruchomienia");
+    m_programDialog.Filter = tr("Aplikacje (*.exe)") + QStringLiteral("|*.exe|") +
+                             tr("Wszystkie pliki (*.*)") + QStringLiteral("|*.*");
     // Programs here have no ".exe": offer every file first, and add no extension to a
     // chosen name, which would turn "/usr/bin/vlc" into a file that does not exist.
     m_programDialog.FilterIndex = 2;
@@ -156,12 +164,12 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
 
 QWidget* TForm2::buildPage1() {
     auto* page = named(new QWidget, "TabSheet1");
-    page->setProperty(kPageCaption, u8("Zdefiniuj przycisk"));
+    page->setProperty(kPageCaption, tr("Zdefiniuj przycisk"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(makeBoldHeading(u8("Wybór przycisku na pilocie"), page));
+    layout->addWidget(makeBoldHeading(tr("Wybór przycisku na pilocie"), page));
 
-    auto* chosen = new QGroupBox(u8(" Wybrany przycisk "), page);
+    auto* chosen = new QGroupBox(tr(" Wybrany przycisk "), page);
     auto* chosenLayout = new QGridLayout(chosen);
     m_deviceField = named(new QLineEdit(chosen), "Edit1");
     m_buttonField = named(new QLineEdit(chosen), "Edit2");
@@ -173,17 +181,17 @@ QWidget* TForm2::buildPage1() {
         setFieldColour(field, false);
         connect(field, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
     }
-    chosenLayout->addWidget(new QLabel(u8("Urządzenie:"), chosen), 0, 0);
+    chosenLayout->addWidget(new QLabel(tr("Urządzenie:"), chosen), 0, 0);
     chosenLayout->addWidget(m_deviceField, 0, 1);
-    chosenLayout->addWidget(new QLabel(u8("Przycisk:"), chosen), 1, 0);
+    chosenLayout->addWidget(new QLabel(tr("Przycisk:"), chosen), 1, 0);
     chosenLayout->addWidget(m_buttonField, 1, 1);
     chosenLayout->addWidget(
-        makeNote(u8("Naciśnij wybrany przycisk na kontrolerze zdalnego sterowania"), chosen), 0, 2,
+        makeNote(tr("Naciśnij wybrany przycisk na kontrolerze zdalnego sterowania"), chosen), 0, 2,
         2, 1);
     chosenLayout->setColumnStretch(2, 1);
     layout->addWidget(chosen);
 
-    auto* conditions = new QGroupBox(u8(" Przełączniki warunkujące aktywację "), page);
+    auto* conditions = new QGroupBox(tr(" Przełączniki warunkujące aktywację "), page);
     auto* grid = new QGridLayout(conditions);
     grid->setVerticalSpacing(2);
     // The "Aktywny" and "Nieaktywny" boxes of switches A to H, in the form's names.
@@ -191,10 +199,10 @@ QWidget* TForm2::buildPage1() {
                                            {14, 10}, {15, 11}, {16, 12}, {17, 13}};
     for (int i = 0; i < 8; ++i) {
         const QChar letter(u'A' + i);
-        auto* setBox = new QCheckBox(u8("%1 - Aktywny").arg(letter), conditions);
+        auto* setBox = new QCheckBox(tr("%1 - Aktywny").arg(letter), conditions);
         setBox->setObjectName(QStringLiteral("CheckBox%1").arg(kNumbers[i][0]));
         setBox->setLayoutDirection(Qt::RightToLeft); // caption on the left of the box
-        auto* resetBox = new QCheckBox(u8("Nieaktywny"), conditions);
+        auto* resetBox = new QCheckBox(tr("Nieaktywny"), conditions);
         resetBox->setObjectName(QStringLiteral("CheckBox%1").arg(kNumbers[i][1]));
         m_conditionBoxes[static_cast<std::size_t>(i)] = {setBox, resetBox};
         for (QCheckBox* box : {setBox, resetBox})
@@ -213,20 +221,20 @@ QWidget* TForm2::buildPage1() {
 
 QWidget* TForm2::buildPage2() {
     auto* page = named(new QWidget, "TabSheet2");
-    page->setProperty(kPageCaption, u8("Zdefiniuj funkcję"));
+    page->setProperty(kPageCaption, tr("Zdefiniuj funkcję"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(makeBoldHeading(u8("Wybór funkcji powiązanej z przyciskiem"), page));
+    layout->addWidget(makeBoldHeading(tr("Wybór funkcji powiązanej z przyciskiem"), page));
 
-    auto* choice = new QGroupBox(u8(" Wybór funkcji "), page);
+    auto* choice = new QGroupBox(tr(" Wybór funkcji "), page);
     auto* choiceLayout = new QHBoxLayout(choice);
     m_actionKindList = named(new QComboBox(choice), "ComboBox1");
     m_actionKindList->setEditable(false);
-    choiceLayout->addWidget(new QLabel(u8("Dostępne funkcje:"), choice));
+    choiceLayout->addWidget(new QLabel(tr("Dostępne funkcje:"), choice));
     choiceLayout->addWidget(m_actionKindList, 1);
     layout->addWidget(choice);
 
-    auto* settings = new QGroupBox(u8(" Konfiguracja funkcji "), page);
+    auto* settings = new QGroupBox(tr(" Konfiguracja funkcji "), page);
     auto* settingsLayout = new QVBoxLayout(settings);
     m_actionPages = named(new QStackedWidget(settings), "PageControl2");
     m_actionPages->addWidget(buildKeyboardPage());
@@ -242,10 +250,10 @@ QWidget* TForm2::buildPage2() {
 
 QWidget* TForm2::buildKeyboardPage() {
     auto* page = named(new QWidget, "TabSheet3");
-    page->setProperty(kPageCaption, actionKindText(ActionKind::Keyboard));
+    page->setProperty(kPageKind, static_cast<int>(ActionKind::Keyboard));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(u8("Sekwencja klawiszy:"), page));
+    layout->addWidget(new QLabel(tr("Sekwencja klawiszy:"), page));
     m_keySequenceField = named(new KeyCaptureEdit(page), "Edit3");
     m_keySequenceField->setReadOnly(true);
     m_keySequenceField->installEventFilter(this);
@@ -259,13 +267,13 @@ QWidget* TForm2::buildKeyboardPage() {
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar->setIconSize(QSize(16, 16));
     m_clearSequenceButton = named(new QToolButton(toolBar), "ToolButton1");
-    m_clearSequenceButton->setText(u8("Usuń sekwencję"));
+    m_clearSequenceButton->setText(tr("Usuń sekwencję"));
     m_clearSequenceButton->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
     m_clearSequenceButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_clearSequenceButton->setAutoRaise(true);
     connect(m_clearSequenceButton, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
     m_specialKeyButton = named(new QToolButton(toolBar), "ToolButton2");
-    m_specialKeyButton->setText(u8("Wstaw klawisz specjalny"));
+    m_specialKeyButton->setText(tr("Wstaw klawisz specjalny"));
     m_specialKeyButton->setIcon(keyIcon(QColor(0x7A, 0x9C, 0xC8)));
     m_specialKeyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_specialKeyButton->setAutoRaise(true);
@@ -284,19 +292,20 @@ QWidget* TForm2::buildKeyboardPage() {
 
 QWidget* TForm2::buildMousePage() {
     auto* page = named(new QWidget, "TabSheet6");
-    page->setProperty(kPageCaption, actionKindText(ActionKind::Mouse));
+    page->setProperty(kPageKind, static_cast<int>(ActionKind::Mouse));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(u8("Zdarzenie:"), page));
+    layout->addWidget(new QLabel(tr("Zdarzenie:"), page));
     m_mouseCommandList = named(new QComboBox(page), "ComboBox4");
-    for (const char* text : kMouseCommandTexts)
-        m_mouseCommandList->addItem(u8(text));
-    m_mouseCommandList->setCurrentText(u8("Lewy przycisk myszy: kliknięcie"));
+    // Every list shows the translations and keeps the stored text's place as item data.
+    for (std::size_t i = 0; i < kMouseCommandTexts.size(); ++i)
+        m_mouseCommandList->addItem(shownMouseCommand(i), static_cast<int>(i));
+    m_mouseCommandList->setCurrentIndex(m_mouseCommandList->findData(kFirstMouseCommand));
     layout->addWidget(m_mouseCommandList);
-    layout->addWidget(new QLabel(u8("Opcja dodatkowa:"), page));
+    layout->addWidget(new QLabel(tr("Opcja dodatkowa:"), page));
     m_twiceBox = named(
         new QCheckBox(
-            u8("Wykonaj zdarzenie dwukrotnie (nie dotyczy naciśnięcia, ani puszczenia przycisku)"),
+            tr("Wykonaj zdarzenie dwukrotnie (nie dotyczy naciśnięcia, ani puszczenia przycisku)"),
             page),
         "CheckBox9");
     layout->addWidget(m_twiceBox);
@@ -306,10 +315,10 @@ QWidget* TForm2::buildMousePage() {
 
 QWidget* TForm2::buildLaunchPage() {
     auto* page = named(new QWidget, "TabSheet4");
-    page->setProperty(kPageCaption, actionKindText(ActionKind::Launch));
+    page->setProperty(kPageKind, static_cast<int>(ActionKind::Launch));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(u8("Ścieżka pliku:"), page));
+    layout->addWidget(new QLabel(tr("Ścieżka pliku:"), page));
     auto* pathLine = new QHBoxLayout;
     // The root of the system's disk, as the first place to look.
     m_launchFileField = named(new QLineEdit(QStringLiteral("/"), page), "Edit4");
@@ -321,7 +330,7 @@ QWidget* TForm2::buildLaunchPage() {
     pathLine->addWidget(m_launchFileField, 1);
     pathLine->addWidget(browse);
     layout->addLayout(pathLine);
-    layout->addWidget(new QLabel(u8("Parametry uruchomienia:"), page));
+    layout->addWidget(new QLabel(tr("Parametry uruchomienia:"), page));
     m_launchParametersField = named(new QLineEdit(page), "Edit5");
     layout->addWidget(m_launchParametersField);
     layout->addStretch(1);
@@ -330,19 +339,19 @@ QWidget* TForm2::buildLaunchPage() {
 
 QWidget* TForm2::buildSwitchPage() {
     auto* page = named(new QWidget, "TabSheet5");
-    page->setProperty(kPageCaption, actionKindText(ActionKind::SwitchChange));
+    page->setProperty(kPageKind, static_cast<int>(ActionKind::SwitchChange));
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(u8("Przełącznik:"), page), 0, 0);
+    layout->addWidget(new QLabel(tr("Przełącznik:"), page), 0, 0);
     m_switchTargetList = named(new QComboBox(page), "ComboBox2");
-    for (const char* target : kSwitchTargets)
-        m_switchTargetList->addItem(u8(target));
-    m_switchTargetList->setCurrentText(u8("Wszystkie"));
+    for (std::size_t i = 0; i < kSwitchTargets.size(); ++i)
+        m_switchTargetList->addItem(shownSwitchTarget(i), static_cast<int>(i));
+    m_switchTargetList->setCurrentIndex(m_switchTargetList->findData(kFirstSwitchTarget));
     layout->addWidget(m_switchTargetList, 1, 0);
-    layout->addWidget(new QLabel(u8("Nowy stan:"), page), 0, 1);
-    m_setRadio = named(new QRadioButton(u8("Ustawiony"), page), "RadioButton1");
-    m_resetRadio = named(new QRadioButton(u8("Nie ustawiony"), page), "RadioButton2");
-    m_toggleRadio = named(new QRadioButton(u8("Zmieniony na przeciwny"), page), "RadioButton3");
+    layout->addWidget(new QLabel(tr("Nowy stan:"), page), 0, 1);
+    m_setRadio = named(new QRadioButton(tr("Ustawiony"), page), "RadioButton1");
+    m_resetRadio = named(new QRadioButton(tr("Nie ustawiony"), page), "RadioButton2");
+    m_toggleRadio = named(new QRadioButton(tr("Zmieniony na przeciwny"), page), "RadioButton3");
     m_toggleRadio->setChecked(true);
     layout->addWidget(m_setRadio, 1, 1);
     layout->addWidget(m_resetRadio, 2, 1);
@@ -353,19 +362,19 @@ QWidget* TForm2::buildSwitchPage() {
 
 QWidget* TForm2::buildFunctionPage() {
     auto* page = named(new QWidget, "TabSheet7");
-    page->setProperty(kPageCaption, actionKindText(ActionKind::Function));
+    page->setProperty(kPageKind, static_cast<int>(ActionKind::Function));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(u8("Wybór funkcji systemu:"), page));
+    layout->addWidget(new QLabel(tr("Wybór funkcji systemu:"), page));
     m_systemFunctions = named(new QComboBox(page), "ComboBox3");
-    QStringList names;
-    for (const char* name : kFunctionNames)
-        names << u8(name);
-    for (const QString& name : sortedTexts(names))
-        m_systemFunctions->addItem(name, static_cast<int>(decodeSystemFunction(name)));
-    m_systemFunctions->setCurrentText(encodeSystemFunction(SystemFunction::CloseApplication));
+    std::vector<std::pair<QString, int>> functions;
+    for (int i = 1; i <= static_cast<int>(kFunctionNames.size()); ++i)
+        functions.emplace_back(shownSystemFunction(static_cast<SystemFunction>(i)), i);
+    addSorted(m_systemFunctions, std::move(functions));
+    m_systemFunctions->setCurrentIndex(
+        m_systemFunctions->findData(static_cast<int>(SystemFunction::CloseApplication)));
     layout->addWidget(m_systemFunctions);
-    layout->addWidget(makeNote(u8("Większość funkcji systemowych może być uruchomiona z poziomu "
+    layout->addWidget(makeNote(tr("Większość funkcji systemowych może być uruchomiona z poziomu "
                                   "interfejsu graficznego systemu, a umieszczone tutaj mogą zostać "
                                   "użyte do ich szybkiego wywołania."),
                                page));
@@ -377,11 +386,11 @@ QWidget* TForm2::buildPage3() {
     auto* page = named(new QWidget, "TabSheet8");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(makeBoldHeading(u8("Wybór nazwy dla zdarzenia"), page));
+    layout->addWidget(makeBoldHeading(tr("Wybór nazwy dla zdarzenia"), page));
 
-    auto* group = new QGroupBox(u8(" Wybór nazwy "), page);
+    auto* group = new QGroupBox(tr(" Wybór nazwy "), page);
     auto* groupLayout = new QGridLayout(group);
-    m_nameBox = named(new QCheckBox(u8("Określ nazwę dla zdarzenia:"), group), "CheckBox18");
+    m_nameBox = named(new QCheckBox(tr("Określ nazwę dla zdarzenia:"), group), "CheckBox18");
     connect(m_nameBox, &QCheckBox::toggled, this, [this] { CheckBox18Click(); });
     m_nameField = named(new QLineEdit(group), "Edit6");
     m_nameField->setMaxLength(32767);
@@ -394,7 +403,7 @@ QWidget* TForm2::buildPage3() {
     groupLayout->addWidget(image, 2, 0);
     groupLayout->addWidget(
         makeNote(
-            u8("Jeśli do zdarzenia nie zostanie przypisana nazwa, na ekranie będzie wypisywana "
+            tr("Jeśli do zdarzenia nie zostanie przypisana nazwa, na ekranie będzie wypisywana "
                "nazwa użytego przycisku na pilocie. Jeśli z przyciskiem będzie powiązanych wiele "
                "zdarzeń, na ekranie będzie pojawiała się nazwa ostatniej z wykonanych. Zdarzenia "
                "są wykonywane od góry listy do dołu, o ile spełniony jest warunek, zdefiniowany "
@@ -405,7 +414,7 @@ QWidget* TForm2::buildPage3() {
     layout->addWidget(group);
 
     auto* finish = new QLabel(
-        u8("Naciśnij przycisk <b>&quot;Dalej &gt;&quot;</b>, aby zakończyć definiowanie zdarzenia"),
+        tr("Naciśnij przycisk <b>&quot;Dalej &gt;&quot;</b>, aby zakończyć definiowanie zdarzenia"),
         page);
     finish->setTextFormat(Qt::RichText);
     layout->addWidget(finish);
@@ -418,16 +427,14 @@ void TForm2::FormCreate() {
         image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     showPage(m_buttonStep);
 
-    QStringList captions;
+    // Each page's kind in the language of the windows, with the page itself.
+    std::vector<std::pair<QString, int>> kinds;
     for (int i = 0; i < m_actionPages->count(); ++i)
-        captions << m_actionPages->widget(i)->property(kPageCaption).toString();
+        kinds.emplace_back(shownActionKind(static_cast<ActionKind>(
+                               m_actionPages->widget(i)->property(kPageKind).toInt())),
+                           i);
     const QSignalBlocker quiet(m_actionKindList);
-    for (const QString& caption : sortedTexts(captions)) {
-        for (int i = 0; i < m_actionPages->count(); ++i) {
-            if (m_actionPages->widget(i)->property(kPageCaption).toString() == caption)
-                m_actionKindList->addItem(caption, i);
-        }
-    }
+    addSorted(m_actionKindList, std::move(kinds));
     m_actionKindList->setCurrentIndex(0);
     ComboBox1Change();
     m_lastSpecialKey = 13;
@@ -552,7 +559,7 @@ void TForm2::PopupMenu1Popup() {
     const QIcon topKeyIcon = keyIcon(QColor(0xF3, 0xC5, 0x6D));
     for (const TKeyAndName& key : KeyNames) {
         QMenu* parent = m_specialKeyMenu;
-        const QString group = u8(key.Group);
+        const QString group = *key.Group ? shownKeyGroup(key.Group) : QString();
         if (!group.isEmpty()) {
             parent = nullptr;
             for (QAction* action : m_specialKeyMenu->actions()) {
@@ -571,11 +578,12 @@ void TForm2::PopupMenu1Popup() {
             parent->addSeparator();
             continue;
         }
-        QMenu* item = parent->addMenu(group.isEmpty() ? topKeyIcon : groupKeyIcon, u8(key.Name));
+        QMenu* item =
+            parent->addMenu(group.isEmpty() ? topKeyIcon : groupKeyIcon, shownKeyName(key));
         const int code = key.Code;
-        connect(item->addAction(u8("Naciśnięcie")), &QAction::triggered, this,
+        connect(item->addAction(tr("Naciśnięcie")), &QAction::triggered, this,
                 [this, code] { ToolButton2Click(code); });
-        connect(item->addAction(u8("Puszczenie")), &QAction::triggered, this,
+        connect(item->addAction(tr("Puszczenie")), &QAction::triggered, this,
                 [this, code] { ToolButton2Click(-code); });
     }
 }
@@ -603,18 +611,27 @@ void TForm2::CheckBox18Click() {
     setFieldColour(m_nameField, on);
 }
 
+ActionKind TForm2::chosenKind() const {
+    const QVariant page = m_actionKindList->currentData();
+    if (!page.isValid())
+        return ActionKind::None;
+    return static_cast<ActionKind>(
+        m_actionPages->widget(page.toInt())->property(kPageKind).toInt());
+}
+
 QString TForm2::BuildParameter() const {
-    switch (actionKindFromText(m_actionKindList->currentText())) {
+    switch (chosenKind()) {
     case ActionKind::Keyboard:
         return m_keySequenceField->text();
     case ActionKind::Mouse:
-        return encodeMouseCommand(static_cast<std::size_t>(m_mouseCommandList->currentIndex()),
-                                  m_twiceBox->isChecked());
+        return encodeMouseCommand(
+            static_cast<std::size_t>(m_mouseCommandList->currentData().toInt()),
+            m_twiceBox->isChecked());
     case ActionKind::Launch:
         return encodeLaunchParameter({m_launchFileField->text(), m_launchParametersField->text()});
     case ActionKind::SwitchChange: {
         // The list holds A to H, then all of them.
-        const int target = m_switchTargetList->currentIndex();
+        const int target = m_switchTargetList->currentData().toInt();
         const SwitchMode mode = m_setRadio->isChecked()     ? SwitchMode::Set
                                 : m_resetRadio->isChecked() ? SwitchMode::Reset
                                                             : SwitchMode::Toggle;
@@ -645,7 +662,7 @@ EventRow TForm2::Row() const {
     row.texts[EventRow::Id] = m_deviceField->text();
     row.texts[EventRow::Switches] = SwitchCondition();
     row.texts[EventRow::Button] = m_buttonField->text();
-    row.texts[EventRow::Action] = m_actionKindList->currentText();
+    row.texts[EventRow::Action] = actionKindText(chosenKind());
     row.texts[EventRow::Parameter] = BuildParameter();
     row.texts[EventRow::Name] = m_nameBox->isChecked() ? m_nameField->text() : QString();
     return row;

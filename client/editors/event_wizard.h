@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/actions/action_codec.h"
 #include "client/core/client_session.h"
 #include "client/core/event_table.h"
 #include "file_dialog.h"
@@ -47,7 +48,9 @@ public:
     // EventCapture: device and button of every event that arrives while it is open.
     void CaptureEvent(const QString& device, const QString& button) override;
 
-    // The action parameter, from the page of the chosen action kind.
+    // The action kind chosen, and its parameter from the kind's page: the stored texts,
+    // whatever language the lists show.
+    ActionKind chosenKind() const;
     QString BuildParameter() const;
     // The switch condition of the sixteen boxes: "AbE" and the like.
     QString SwitchCondition() const;

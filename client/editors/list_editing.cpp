@@ -1,11 +1,13 @@
 #include "list_editing.h"
 
+#include "client/actions/action_codec.h"
 #include "client/core/main_window.h"
 #include "client/core/message_box.h"
 #include "event_wizard.h"
 #include "options_dialog.h"
 #include "platform/data_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -37,15 +39,19 @@ QString ListView1InfoTip(const EventRow* row, const SwitchNames& switchNames) {
             const QChar lower(u'a' + i);
             const SwitchName& name = switchNames[static_cast<std::size_t>(i)];
             if (condition.contains(upper))
-                tip += QString::fromUtf8("Przełącznik %1 [%2] - Aktywny").arg(upper, name.set) +
+                tip += QCoreApplication::translate("telvorin::velmar::TListEditing",
+                                                   "Przełącznik %1 [%2] - Aktywny")
+                           .arg(upper, name.set) +
                        kReturn;
             if (condition.contains(lower))
-                tip +=
-                    QString::fromUtf8("Przełącznik %1 [%2] - Nieaktywny").arg(upper, name.reset) +
-                    kReturn;
+                tip += QCoreApplication::translate("telvorin::velmar::TListEditing",
+                                                   "Przełącznik %1 [%2] - Nieaktywny")
+                           .arg(upper, name.reset) +
+                       kReturn;
         }
     }
-    tip += kReturn + row->action() + u':' + kReturn + row->parameter();
+    tip += kReturn + shownActionKind(row->action()) + u':' + kReturn +
+           shownParameter(row->action(), row->parameter());
     tip.replace(u' ', kNoBreakSpace);
     return tip;
 }
@@ -66,17 +72,17 @@ TListEditing::TListEditing(TForm1& form) : QObject(&form), m_form(form), m_sessi
         connect(button, &QToolButton::clicked, this, command);
     m_form.eventList()->viewport()->installEventFilter(this);
 
-    const QString filter = QString::fromUtf8("Pliki konfiguracji (*.ini)|*.ini");
+    const QString filter = tr("Pliki konfiguracji (*.ini)") + QStringLiteral("|*.ini");
     m_loadDialog.kind = TFileDialog::Kind::Open;
-    m_loadDialog.Title = QString::fromUtf8("Otwórz konfigurację");
+    m_loadDialog.Title = tr("Otwórz konfigurację");
     m_loadDialog.DefaultExt = QStringLiteral("ini");
     m_loadDialog.FileName = QStringLiteral("*.ini");
     m_loadDialog.Filter = filter;
     m_loadDialog.FileMustExist = true;
     m_saveDialog.kind = TFileDialog::Kind::Save;
-    m_saveDialog.Title = QString::fromUtf8("Zapisz konfigurację");
+    m_saveDialog.Title = tr("Zapisz konfigurację");
     m_saveDialog.DefaultExt = QStringLiteral("ini");
-    m_saveDialog.FileName = QStringLiteral("Nowa konfiguracja.ini");
+    m_saveDialog.FileName = tr("Nowa konfiguracja") + QStringLiteral(".ini");
     m_saveDialog.Filter = filter;
     m_saveDialog.OverwritePrompt = true;
 }
@@ -89,8 +95,8 @@ int TListEditing::selectedRow() const {
 void TListEditing::ToolButton1Click() {
     if (!m_session.connected()) {
         MessageBox::ask(&m_form, QMessageBox::Warning,
-                        QString::fromUtf8("Aby zdefiniować nowe zdarzenie, musisz być połączony "
-                                          "z serwerem zdalnego sterowania"),
+                        tr("Aby zdefiniować nowe zdarzenie, musisz być połączony "
+                           "z serwerem zdalnego sterowania"),
                         QMessageBox::Ok);
         return;
     }
@@ -139,11 +145,10 @@ void TListEditing::ToolButton5Click() {
 
 void TListEditing::ToolButton9Click() {
     EventTable& table = m_session.table();
-    if (table.size() > 0 &&
-        MessageBox::ask(&m_form, QMessageBox::Question,
-                        QString::fromUtf8("Nie zapisana konfiguracja zostanie utracona.\r\r"
-                                          "Czy utworzyć pustą listę zdarzeń?"),
-                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (table.size() > 0 && MessageBox::ask(&m_form, QMessageBox::Question,
+                                            tr("Nie zapisana konfiguracja zostanie utracona.\r\r"
+                                               "Czy utworzyć pustą listę zdarzeń?"),
+                                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     table.clear();
     m_form.FillConfigSetList(QString());
@@ -159,8 +164,8 @@ void TListEditing::ToolButton6Click() {
     bool replace = true;
     if (table.size() > 0)
         replace = MessageBox::ask(&m_form, QMessageBox::Question,
-                                  QString::fromUtf8("Czy chcesz wczytane zdarzenia dodać do "
-                                                    "poprzedniej listy?"),
+                                  tr("Czy chcesz wczytane zdarzenia dodać do "
+                                     "poprzedniej listy?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes;
     if (m_form.LoadEventFile(path, replace))
         m_form.FillConfigSetList(replace ? path : QString());
@@ -176,7 +181,7 @@ void TListEditing::ToolButton7Click() {
     // is not there is not made up, and the name goes back to the data folder.
     if (!file.dir().exists()) {
         MessageBox::ask(&m_form, QMessageBox::Warning,
-                        QString::fromUtf8("Nie zapisano konfiguracji: folder „%1” nie istnieje.")
+                        tr("Nie zapisano konfiguracji: folder „%1” nie istnieje.")
                             .arg(QDir::toNativeSeparators(file.path())),
                         QMessageBox::Ok);
         m_saveDialog.FileName = file.fileName();
@@ -184,7 +189,7 @@ void TListEditing::ToolButton7Click() {
     }
     if (!m_session.table().SaveEventFile(path)) {
         MessageBox::ask(&m_form, QMessageBox::Warning,
-                        QString::fromUtf8("Nie udało się zapisać konfiguracji w pliku „%1”.")
+                        tr("Nie udało się zapisać konfiguracji w pliku „%1”.")
                             .arg(QDir::toNativeSeparators(path)),
                         QMessageBox::Ok);
         return;

@@ -21,10 +21,6 @@
 namespace telvorin::velmar {
 namespace {
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The name fields of switches A to H, set name first: the numbers of the form's fields.
 constexpr int kNameFields[8][2] = {{4, 5},   {7, 6},   {9, 8},   {11, 10},
                                    {13, 12}, {15, 14}, {17, 16}, {19, 18}};
@@ -37,21 +33,21 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 8);
-    whole->addWidget(makeFormHeader(this, u8("Opcje programu")));
+    whole->addWidget(makeFormHeader(this, tr("Opcje programu")));
 
     m_pages = named(new QTabWidget(this), QStringLiteral("PageControl1"));
-    m_pages->addTab(buildGeneralPage(), u8("Ustawienia ogólne"));
-    m_pages->addTab(buildNetworkPage(), u8("Połączenie sieciowe"));
-    m_pages->addTab(buildNamesPage(), u8("Nazwy przełączników"));
+    m_pages->addTab(buildGeneralPage(), tr("Ustawienia ogólne"));
+    m_pages->addTab(buildNetworkPage(), tr("Połączenie sieciowe"));
+    m_pages->addTab(buildNamesPage(), tr("Nazwy przełączników"));
     auto* pages = new QHBoxLayout;
     pages->setContentsMargins(8, 0, 8, 0);
     pages->addWidget(m_pages);
     whole->addLayout(pages, 1);
 
-    auto* button1 = named(new QPushButton(u8("OK"), this), QStringLiteral("Button1"));
-    auto* button2 = named(new QPushButton(u8("Anuluj"), this), QStringLiteral("Button2"));
+    auto* button1 = named(new QPushButton(tr("OK"), this), QStringLiteral("Button1"));
+    auto* button2 = named(new QPushButton(tr("Anuluj"), this), QStringLiteral("Button2"));
     auto* button3 =
-        named(new QPushButton(u8("Ustawienia domyślne"), this), QStringLiteral("Button3"));
+        named(new QPushButton(tr("Ustawienia domyślne"), this), QStringLiteral("Button3"));
     for (QPushButton* button : {button1, button2, button3})
         button->setAutoDefault(false);
     button1->setDefault(true);
@@ -79,16 +75,15 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
 QWidget* TForm3::buildGeneralPage() {
     auto* page = named(new QWidget, QStringLiteral("TabSheet1"));
     auto* layout = new QVBoxLayout(page);
-    const auto box = [page, layout](int number, const char* caption) {
-        auto* check =
-            named(new QCheckBox(u8(caption), page), QStringLiteral("CheckBox%1").arg(number));
+    const auto box = [page, layout](int number, const QString& caption) {
+        auto* check = named(new QCheckBox(caption, page), QStringLiteral("CheckBox%1").arg(number));
         layout->addWidget(check);
         return check;
     };
-    m_balloonBox = box(3, "Pokazuj wyskakujące chmurki podpowiedzi w obszarze powiadomień");
-    m_autorunBox = box(1, "Automatycznie uruchom po zalogowaniu użytkownika");
-    m_autoConnectBox = box(2, "Automatycznie połącz z serwerem zdalnego sterowania");
-    m_osdBox = box(4, "Pokazuj na ekranie informacje o zdarzeniach (OSD)");
+    m_balloonBox = box(3, tr("Pokazuj wyskakujące chmurki podpowiedzi w obszarze powiadomień"));
+    m_autorunBox = box(1, tr("Automatycznie uruchom po zalogowaniu użytkownika"));
+    m_autoConnectBox = box(2, tr("Automatycznie połącz z serwerem zdalnego sterowania"));
+    m_osdBox = box(4, tr("Pokazuj na ekranie informacje o zdarzeniach (OSD)"));
     layout->addStretch(1);
     return page;
 }
@@ -105,11 +100,11 @@ QWidget* TForm3::buildNetworkPage() {
     m_passwordField = named(new QLineEdit(page), QStringLiteral("Edit3"));
     m_passwordField->setMaxLength(63);
     m_passwordField->setEchoMode(QLineEdit::Password);
-    layout->addWidget(new QLabel(u8("Adres serwera zdalnego sterowania:"), page), 0, 0);
-    layout->addWidget(new QLabel(u8("Numer portu:"), page), 0, 1);
+    layout->addWidget(new QLabel(tr("Adres serwera zdalnego sterowania:"), page), 0, 0);
+    layout->addWidget(new QLabel(tr("Numer portu:"), page), 0, 1);
     layout->addWidget(m_addressField, 1, 0);
     layout->addWidget(m_portField, 1, 1);
-    layout->addWidget(new QLabel(u8("Hasło serwera zdalnego sterowania:"), page), 2, 0);
+    layout->addWidget(new QLabel(tr("Hasło serwera zdalnego sterowania:"), page), 2, 0);
     layout->addWidget(m_passwordField, 3, 0);
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
@@ -117,7 +112,7 @@ QWidget* TForm3::buildNetworkPage() {
     layout->addWidget(line, 4, 0, 1, 2);
     layout->addWidget(
         makeNote(
-            u8("Serwerem zdalnego sterowania musi być komputer, do którego podłączony jest "
+            tr("Serwerem zdalnego sterowania musi być komputer, do którego podłączony jest "
                "odbiornik pilota zdalnego sterowania. Należy na nim zainstalować aplikację "
                "serwera, dostępną z instalatora. Do jednego serwera może być połączonych wiele "
                "komputerów, dzięki czemu można nimi sterować za pomocą jednego pilota, "
@@ -125,7 +120,7 @@ QWidget* TForm3::buildNetworkPage() {
             page),
         5, 0, 1, 2);
     layout->addWidget(
-        makeNote(u8("Jeśli sterowanie odbywa się w ramach pojedynczego komputera, na nim "
+        makeNote(tr("Jeśli sterowanie odbywa się w ramach pojedynczego komputera, na nim "
                     "również musi być zainstalowana aplikacja serwera. Ustawienia "
                     "domyślne są dobrane do takiej konfiguracji."),
                  page),
@@ -139,8 +134,8 @@ QWidget* TForm3::buildNamesPage() {
     auto* page = named(new QWidget, QStringLiteral("TabSheet3"));
     auto* layout = new QGridLayout(page);
     layout->setVerticalSpacing(2);
-    auto* setHeading = new QLabel(u8("Aktywny:"), page);
-    auto* resetHeading = new QLabel(u8("Nie aktywny:"), page);
+    auto* setHeading = new QLabel(tr("Aktywny:"), page);
+    auto* resetHeading = new QLabel(tr("Nie aktywny:"), page);
     for (QLabel* heading : {setHeading, resetHeading}) {
         QFont font = heading->font();
         font.setBold(true);
@@ -150,7 +145,7 @@ QWidget* TForm3::buildNamesPage() {
     layout->addWidget(resetHeading, 0, 2);
     QWidget* previous = nullptr;
     for (int i = 0; i < 8; ++i) {
-        const QString label = u8("Przełącznik %1").arg(QChar(u'A' + i));
+        const QString label = tr("Przełącznik %1").arg(QChar(u'A' + i));
         auto* set = named(new QLineEdit(page), QStringLiteral("Edit%1").arg(kNameFields[i][0]));
         auto* reset = named(new QLineEdit(page), QStringLiteral("Edit%1").arg(kNameFields[i][1]));
         for (QLineEdit* field : {set, reset}) {

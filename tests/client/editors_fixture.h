@@ -9,6 +9,7 @@
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/when_shown.h"
 
 #include "support/live_server.h"
 #include <QApplication>
@@ -48,30 +49,6 @@ template <typename Widget> Widget* control(const QObject* form, const char* name
     auto* widget = form->findChild<Widget*>(QLatin1String(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-}
-
-// Runs `drive` on the next modal dialog of type `Dialog` once it shows, from inside its
-// event loop; a dialog the test left open is cancelled, so that a failure never hangs.
-template <typename Dialog> void whenShown(std::function<void(Dialog&)> drive) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QDeadlineTimer>(kPatience.count());
-    QObject::connect(timer, &QTimer::timeout, [timer, drive, started] {
-        QPointer<Dialog> dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (started->hasExpired()) {
-                timer->deleteLater();
-                timer->stop();
-                ADD_FAILURE() << "no dialog showed";
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        drive(*dialog);
-        if (dialog && dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start(5);
 }
 
 // A click on a widget, where the user would click it: on the box and caption of a check
