@@ -4,8 +4,7 @@
 //
 //   velmar-bench [--events 20000] [--rows 1000] [--file-rows 10000]
 
-#include "client/core/client_engine.h"
-#include "client/core/connection_thread.h"
+#include "client/core/client_session.h"
 #include "platform/input_backend.h"
 
 #include <QCoreApplication>
@@ -30,24 +29,6 @@ public:
     void move(int, int) override { last = Clock::now(); }
     void turnWheel(int) override { last = Clock::now(); }
     Clock::time_point last;
-};
-
-class EngineHost : public telvorin::ConnectionHost {
-public:
-    explicit EngineHost(telvorin::ClientEngine& engine) : m_engine(engine) {}
-    void ShowConnectionState(bool) override {}
-    void EnableOnOffButton() override {}
-    bool Unattended() const override { return false; }
-    void ClearUnattended() override {}
-    bool WizardOpen() const override { return false; }
-    void FillWizard(const QString&, const QString&) override {}
-    void MatchEvent(const QString& device, const QString& button, int level, const QString& v5,
-                    const QString& v6) override {
-        m_engine.MatchEvent(device, button, level, v5, v6);
-    }
-
-private:
-    telvorin::ClientEngine& m_engine;
 };
 
 double millis(Clock::duration d) {
@@ -85,12 +66,13 @@ int main(int argc, char** argv) {
     }
 
     TimingInput input;
-    ClientEngine engine(
-        input, [](const QString&, const QString&) {}, [](SessionAction) {});
-    engine.config().ShowOsd = true;
+    // Never started: nothing is loaded, connected or saved.
+    ClientSession session(
+        input, [](const QString&, const QString&) {}, [](SessionAction) {},
+        SessionPolicy::headless());
+    session.config().ShowOsd = true;
     for (int i = 0; i < rows; ++i)
-        engine.table().append(row(i));
-    EngineHost host(engine);
+        session.table().append(row(i));
     // The only fitting row is the last one, so every event walks the whole table.
     const QByteArray line = QStringLiteral("RFC4:\tD%1\tOn\t0\t").arg(rows - 1).toLatin1();
 
@@ -98,7 +80,7 @@ int main(int argc, char** argv) {
     latencies.reserve(static_cast<std::size_t>(events));
     for (int i = 0; i < events; ++i) {
         const auto start = Clock::now();
-        TCPThread::DispatchLine(host, line);
+        session.DispatchLine(line);
         latencies.push_back(millis(input.last - start));
     }
     std::printf("event to last input, %d-row table: p50 %.4f ms  p99 %.4f ms  max %.4f ms\n", rows,

@@ -2,7 +2,7 @@
 
 #include "actions/layered_window.h"
 #include "base/stop_signals.h"
-#include "core/client_engine.h"
+#include "core/client_session.h"
 #include "core/headless_client.h"
 #include "core/main_window.h"
 #include "desktop/app_icon.h"
@@ -11,6 +11,7 @@
 #include "platform/launcher.h"
 #include "platform/recording_input.h"
 #include "platform/session_control.h"
+#include "platform/ui_translations.h"
 #include "trayicon/tray_icon.h"
 
 #include <QApplication>
@@ -30,19 +31,27 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: velmar [-autorun] [--headless] [--dry-run] [--input KIND]\n"
-    "Runs the actions of the Telvorin event table for every remote press the server\n"
-    "reports, from an icon in the notification area. Settings and event tables live in\n"
-    "$XDG_CONFIG_HOME/Vorsk/Telvorin/.\n"
-    "\n"
-    "  -autorun        started at logon: retry the connection every 3 s, quietly\n"
-    "  --headless      no windows: connect, run actions, print the on-screen texts\n"
-    "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
-    "  --input KIND    how keys and mouse are simulated: auto (default), uinput, xtest,\n"
-    "                  recording\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n";
+std::string usage(const telvorin::UiLanguages& languages) {
+    std::string text =
+        "Usage: velmar [-autorun] [--headless] [--dry-run] [--input KIND] [--lang LANG]\n"
+        "Runs the actions of the Telvorin event table for every remote press the server\n"
+        "reports, from an icon in the notification area. Settings and event tables live in\n"
+        "$XDG_CONFIG_HOME/Vorsk/Telvorin/.\n"
+        "\n"
+        "  -autorun        started at logon: retry the connection every 3 s, quietly\n"
+        "  --headless      no windows: connect, run actions, print the on-screen texts\n"
+        "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
+        "  --input KIND    how keys and mouse are simulated: auto (default), uinput, xtest,\n"
+        "                  recording\n"
+        "  --lang LANG     the language of the windows for this run: ";
+    text += languages.list();
+    text += "\n"
+            "                  (default: the desktop's, from LANGUAGE, else LC_ALL, LC_MESSAGES\n"
+            "                  or LANG, where velmar speaks it, else English)\n"
+            "  --help          show this text\n"
+            "  --version       show the version\n";
+    return text;
+}
 
 const char* sessionName(telvorin::SessionAction action) {
     switch (action) {
@@ -59,6 +68,7 @@ const char* sessionName(telvorin::SessionAction action) {
 struct Options {
     bool headless = false;
     bool dryRun = false;
+    QString language; // none: the desktop's
     telvorin::InputBackendOptions input;
 };
 
@@ -111,18 +121,22 @@ bool isAutorun(std::string_view arg) {
     });
 }
 
-int usageError(const std::string& problem) {
-    std::fprintf(stderr, "velmar: %s\n\n%s", problem.c_str(), kUsage);
+int printUsageError(const std::string& problem, const telvorin::UiLanguages& languages) {
+    std::fprintf(stderr, "velmar: %s\n\n%s", problem.c_str(), usage(languages).c_str());
     return 2;
 }
 
 // Read before any application object exists, since the kind of object depends on it,
 // and so that a mistyped option is told without a display.
-std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+std::optional<int> parseOptions(int argc, char** argv, const telvorin::UiLanguages& languages,
+                                Options& options) {
+    const auto usageError = [&](const std::string& problem) {
+        return printUsageError(problem, languages);
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(usage(languages).c_str(), stdout);
             return 0;
         }
         if (arg == "--version") {
@@ -140,6 +154,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             if (!kind)
                 return usageError("unknown input kind '" + std::string(argv[i]) + "'");
             options.input.requested = *kind;
+        } else if (arg == "--lang") {
+            if (i + 1 == argc)
+                return usageError("--lang needs a LANG");
+            options.language = languages.match(QString::fromLocal8Bit(argv[++i]));
+            if (options.language.isEmpty())
+                return usageError("unknown language '" + std::string(argv[i]) +
+                                  "' (available: " + languages.list() + ")");
         } else if (isAutorun(arg)) {
             // The main window reads it.
         } else if (const QtOption* qtOption = findQtOption(arg)) {
@@ -188,58 +209,72 @@ ActionOutlets makeOutlets(const Options& options) {
     return outlets;
 }
 
-int runHeadless(int argc, char** argv, const Options& options) {
+// The application object: a window system only for the tray client.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, const Options& options) {
     using namespace telvorin;
-    const UniqueFd stopFd = blockStopSignals();
-    QCoreApplication app(argc, argv);
-    ActionOutlets outlets = makeOutlets(options);
-    ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
-    HeadlessClient client(engine);
-    QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    client.start();
-    const int status = app.exec();
-    client.finish();
-    return status;
-}
-
-int runTray(int argc, char** argv, const Options& options) {
-    using namespace telvorin;
+    if (options.headless)
+        return std::make_unique<QCoreApplication>(argc, argv);
     // The on-screen display must be placed where it belongs, which Wayland does not let a
     // client do; XWayland does.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    const UniqueFd stopFd = blockStopSignals();
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Telvorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
     QApplication::setWindowIcon(telvorinIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("velmar"));
     // The main window hides and shows; only "X", its title bar or a signal end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+void runHeadless(telvorin::ClientSession& session) {
+    telvorin::HeadlessClient face(session);
+    face.start();
+    QCoreApplication::exec();
+    session.stop();
+}
+
+void runTray(telvorin::ClientSession& session) {
+    using namespace telvorin;
+    TLayeredWindow osd;
+    session.engine().setOsd(&osd);
     {
-        TLayeredWindow osd;
-        ActionOutlets outlets = makeOutlets(options);
-        ClientEngine engine(*outlets.input, outlets.launch, outlets.session);
-        engine.setOsd(&osd);
-        TForm1 form(engine, std::make_unique<TTrayIcon>(), app.arguments());
-        InstallEditors(form);
-        QObject::connect(&form, &TForm1::terminateRequested, &app, &QCoreApplication::quit,
+        velmar::TForm1 form(session, std::make_unique<TTrayIcon>(), QCoreApplication::arguments());
+        velmar::InstallEditors(form);
+        QObject::connect(&form, &velmar::TForm1::terminateRequested, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
-        QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        app.exec();
-        engine.setOsd(nullptr);
+        QCoreApplication::exec();
     }
-    return 0;
+    session.engine().setOsd(nullptr);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace telvorin;
+    const UiLanguages languages = UiLanguages::ofProgram();
     Options options;
-    if (const auto status = parseOptions(argc, argv, options))
+    if (const auto status = parseOptions(argc, argv, languages, options))
         return *status;
-    return options.headless ? runHeadless(argc, argv, options) : runTray(argc, argv, options);
+    const UniqueFd stopFd = blockStopSignals();
+    const auto app = makeApplication(argc, argv, options);
+    // Headless too: the on-screen texts it prints follow the language.
+    const UiTranslation translation(
+        options.language.isEmpty() ? languages.forDesktop() : options.language, languages.folder);
+    if (!translation.complete())
+        std::fprintf(stderr, "velmar: no translation for '%s' in %s\n",
+                     qPrintable(translation.language()), qPrintable(languages.folder));
+    ActionOutlets outlets = makeOutlets(options);
+    ClientSession session(*outlets.input, outlets.launch, outlets.session,
+                          options.headless ? SessionPolicy::headless() : SessionPolicy::window());
+    QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, app.get(),
+                     &QCoreApplication::quit);
+    if (options.headless)
+        runHeadless(session);
+    else
+        runTray(session);
+    return 0;
 }

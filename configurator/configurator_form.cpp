@@ -1,7 +1,7 @@
 #include "configurator_form.h"
 
-#include "configurator/port_field.h"
 #include "platform/defaults.h"
+#include "platform/integer_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-namespace telvorin {
+namespace telvorin::dastrel {
 namespace {
 
 const QColor kBandColour(248, 210, 124);
@@ -54,7 +54,7 @@ void setFill(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 TForm1::TForm1(ServerAutostart autostart, QWidget* parent)
     : QDialog(parent), m_autostart(std::move(autostart)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral(" Telvorin - konfiguracja serwera"));
+    setWindowTitle(tr(" Telvorin - konfiguracja serwera"));
     // A title bar with only the close button. Not a tool window: without an owner on a
     // Linux desktop it would get no task bar entry and could be lost behind others.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -71,41 +71,41 @@ TForm1::TForm1(ServerAutostart autostart, QWidget* parent)
     setFont(font);
 
     // Created first so that it lies under the buttons.
-    m_Shape1 = place<QWidget>(this, "Shape1", QRect(0, height() - 44, width(), 44));
-    setFill(m_Shape1, QPalette::Window, kBandColour);
-    m_Shape1->setAutoFillBackground(true);
+    m_band = place<QWidget>(this, "Shape1", QRect(0, height() - 44, width(), 44));
+    setFill(m_band, QPalette::Window, kBandColour);
+    m_band->setAutoFillBackground(true);
 
-    m_CheckBox1 = place<QCheckBox>(this, "CheckBox1", QRect(12, 8, 281, 17));
-    m_CheckBox1->setText(QStringLiteral("Automatycznie uruchom po zalogowaniu użytkownika"));
-    m_Label1 = placeLabel(this, "Label1", QPoint(36, 44), QStringLiteral("Port sieciowy usługi:"));
-    m_Edit1 = place<QLineEdit>(this, "Edit1", QRect(160, 40, 121, 21));
-    m_Edit1->setMaxLength(5);
-    m_Edit1->setText(QString::number(m_portTag));
-    m_Label2 = placeLabel(this, "Label2", QPoint(36, 72), QStringLiteral("Hasło dla połączenia:"));
-    m_Edit2 = place<QLineEdit>(this, "Edit2", QRect(160, 68, 121, 19));
-    m_Edit2->setMaxLength(63);
-    m_Edit2->setEchoMode(QLineEdit::Password);
-    m_Edit2->setText(defaultPassword());
-    m_Button2 = place<QPushButton>(this, "Button2", QRect(122, 114, 75, 25));
-    m_Button2->setText(QStringLiteral("Anuluj"));
-    m_Button1 = place<QPushButton>(this, "Button1", QRect(206, 114, 75, 25));
-    m_Button1->setText(QStringLiteral("OK"));
-    m_Button1->setDefault(true);
+    m_autostartBox = place<QCheckBox>(this, "CheckBox1", QRect(12, 8, 281, 17));
+    m_autostartBox->setText(tr("Automatycznie uruchom po zalogowaniu użytkownika"));
+    m_portLabel = placeLabel(this, "Label1", QPoint(36, 44), tr("Port sieciowy usługi:"));
+    m_portField = place<QLineEdit>(this, "Edit1", QRect(160, 40, 121, 21));
+    m_portField->setMaxLength(5);
+    m_portField->setText(QString::number(m_portTag));
+    m_passwordLabel = placeLabel(this, "Label2", QPoint(36, 72), tr("Hasło dla połączenia:"));
+    m_passwordField = place<QLineEdit>(this, "Edit2", QRect(160, 68, 121, 19));
+    m_passwordField->setMaxLength(63);
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    m_passwordField->setText(defaultPassword());
+    m_cancelButton = place<QPushButton>(this, "Button2", QRect(122, 114, 75, 25));
+    m_cancelButton->setText(tr("Anuluj"));
+    m_okButton = place<QPushButton>(this, "Button1", QRect(206, 114, 75, 25));
+    m_okButton->setText(tr("OK"));
+    m_okButton->setDefault(true);
 
-    narrowToFit(m_CheckBox1, m_CheckBox1->width());
-    for (QLabel* label : {m_Label1, m_Label2})
-        narrowToFit(label, m_Edit1->x() - label->x() - 4);
+    narrowToFit(m_autostartBox, m_autostartBox->width());
+    for (QLabel* label : {m_portLabel, m_passwordLabel})
+        narrowToFit(label, m_portField->x() - label->x() - 4);
 
-    setTabOrder(m_Button1, m_Button2);
-    setTabOrder(m_Button2, m_CheckBox1);
-    setTabOrder(m_CheckBox1, m_Edit1);
-    setTabOrder(m_Edit1, m_Edit2);
-    m_Button1->setFocus();
+    setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_autostartBox);
+    setTabOrder(m_autostartBox, m_portField);
+    setTabOrder(m_portField, m_passwordField);
+    m_okButton->setFocus();
 
-    connect(m_CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
-    connect(m_Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    connect(m_Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(m_Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(m_autostartBox, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(m_portField, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connect(m_okButton, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TForm1::Button2Click);
 
     CheckBox1Click(); // the edits start disabled and grey
     FormCreate();
@@ -115,48 +115,48 @@ TForm1::TForm1(ServerAutostart autostart, QWidget* parent)
 }
 
 void TForm1::FormCreate() {
-    m_CheckBox1->setChecked(false);
+    m_autostartBox->setChecked(false);
     const auto settings = m_autostart.read();
     if (!settings)
         return;
-    m_CheckBox1->setChecked(true);
+    m_autostartBox->setChecked(true);
     if (settings->port) {
-        m_portTag = readWholeNumber(*settings->port).value_or(m_portTag);
+        m_portTag = parseInteger(*settings->port).value_or(m_portTag);
         showPort(QString::number(m_portTag));
     }
     if (settings->password)
-        m_Edit2->setText(*settings->password);
+        m_passwordField->setText(*settings->password);
 }
 
 void TForm1::CheckBox1Click() {
-    const bool on = m_CheckBox1->isChecked();
+    const bool on = m_autostartBox->isChecked();
     const QColor colour = palette().color(on ? QPalette::Base : QPalette::Button);
-    for (QLineEdit* edit : {m_Edit1, m_Edit2}) {
+    for (QLineEdit* edit : {m_portField, m_passwordField}) {
         edit->setEnabled(on);
         setFill(edit, QPalette::Base, colour);
     }
 }
 
 void TForm1::Edit1Change() {
-    showPort(m_Edit1->text());
+    showPort(m_portField->text());
 }
 
 void TForm1::showPort(const QString& text) {
     const PortField field = correctPortField(text, m_portTag);
     m_portTag = field.tag;
-    if (m_Edit1->text() != field.text) {
+    if (m_portField->text() != field.text) {
         // The field's rules already ran on this text; no second round.
-        const QSignalBlocker blocker(m_Edit1);
-        m_Edit1->setText(field.text);
+        const QSignalBlocker blocker(m_portField);
+        m_portField->setText(field.text);
     }
     if (field.caretToEnd)
-        m_Edit1->setCursorPosition(field.text.size());
+        m_portField->setCursorPosition(field.text.size());
 }
 
 void TForm1::Button1Click() {
     // Failures are not reported: the dialog ends as if the entry had been written.
-    if (m_CheckBox1->isChecked())
-        m_autostart.write(m_Edit1->text(), m_Edit2->text());
+    if (m_autostartBox->isChecked())
+        m_autostart.write(m_portField->text(), m_passwordField->text());
     else
         m_autostart.remove();
     accept();
@@ -166,4 +166,4 @@ void TForm1::Button2Click() {
     reject();
 }
 
-} // namespace telvorin
+} // namespace telvorin::dastrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurator/server_autostart.h"
+#include "platform/port_field.h"
 
 #include <QDialog>
 
@@ -9,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace telvorin {
+namespace telvorin::dastrel {
 
 // The configurator's one dialog: whether the server starts at logon, and with which port
 // and password. "OK" writes or removes the entry and closes; "Anuluj" and closing the
@@ -30,15 +31,15 @@ private:
     void showPort(const QString& text);
 
     ServerAutostart m_autostart;
-    int m_portTag = 10000; // the last valid port
-    QWidget* m_Shape1 = nullptr;
-    QCheckBox* m_CheckBox1 = nullptr;
-    QLabel* m_Label1 = nullptr;
-    QLineEdit* m_Edit1 = nullptr;
-    QLabel* m_Label2 = nullptr;
-    QLineEdit* m_Edit2 = nullptr;
-    QPushButton* m_Button2 = nullptr;
-    QPushButton* m_Button1 = nullptr;
+    int m_portTag = kOfferedPort; // the last valid port
+    QWidget* m_band = nullptr;
+    QCheckBox* m_autostartBox = nullptr;
+    QLabel* m_portLabel = nullptr;
+    QLineEdit* m_portField = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLineEdit* m_passwordField = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
-} // namespace telvorin
+} // namespace telvorin::dastrel

@@ -1,9 +1,27 @@
 #include "server_autostart.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace telvorin {
 namespace {
+
+const QLatin1String kPasswordOption("-password");
+const QLatin1String kPasswordFileOption("-password-file");
+
+// The first line of the password file as the server reads it: only the line end goes.
+std::optional<QString> readPasswordFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray line = file.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
 
 // The value of the first `option` that has an argument after it.
 std::optional<QString> optionValue(const QStringList& arguments, QLatin1String option) {
@@ -28,6 +46,12 @@ QString ServerAutostart::serverPath() const {
     return m_programFolder + QLatin1String("norrik");
 }
 
+QString ServerAutostart::passwordPath() const {
+    QString path = m_entries.filePath(kEntryName);
+    path.chop(QLatin1String(".desktop").size());
+    return path + QLatin1String(".password");
+}
+
 std::optional<ServerStartSettings> ServerAutostart::read() const {
     const auto arguments = m_entries.readArguments(kEntryName);
     if (!arguments)
@@ -42,19 +66,28 @@ std::optional<ServerStartSettings> ServerAutostart::read() const {
     settings.port = optionValue(*arguments, QLatin1String("-port"));
     if (settings.port && settings.port->isEmpty())
         settings.port.reset();
-    settings.password = optionValue(*arguments, QLatin1String("-password"));
+    // As the server does: the file comes first.
+    if (const auto file = optionValue(*arguments, kPasswordFileOption))
+        settings.password = readPasswordFile(*file);
+    else
+        settings.password = optionValue(*arguments, kPasswordOption);
     return settings;
 }
 
 bool ServerAutostart::write(const QString& port, const QString& password) const {
-    return m_entries.write(
-        kEntryName,
-        {serverPath(), QStringLiteral("-port"), port, QStringLiteral("-password"), password},
-        FileMode::OwnerOnly);
+    const QString path = passwordPath();
+    if (!QDir().mkpath(m_entries.folder()) ||
+        !writeFileAtomically(path, (password + QLatin1Char('\n')).toUtf8(), FileMode::OwnerOnly))
+        return false;
+    return m_entries.write(kEntryName,
+                           {serverPath(), QStringLiteral("-port"), port, kPasswordFileOption, path},
+                           FileMode::OwnerOnly);
 }
 
 bool ServerAutostart::remove() const {
-    return m_entries.remove(kEntryName);
+    const QString path = passwordPath();
+    const bool passwordGone = !QFile::exists(path) || QFile::remove(path);
+    return m_entries.remove(kEntryName) && passwordGone;
 }
 
 } // namespace telvorin

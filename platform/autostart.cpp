@@ -17,6 +17,19 @@ struct DesktopEntry {
     bool hasExec = false;
 };
 
+// Only the format's own blanks go: any other (a non-breaking space ending a password, say)
+// belongs to the value.
+QString trimBlanks(const QString& text) {
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
 std::optional<DesktopEntry> readEntry(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -25,7 +38,7 @@ std::optional<DesktopEntry> readEntry(const QString& path) {
     bool inGroup = false;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (QString line : lines) {
-        line = line.trimmed();
+        line = trimBlanks(line);
         if (line.startsWith(QLatin1Char('['))) {
             inGroup = line == kGroup;
             continue;
@@ -33,8 +46,8 @@ std::optional<DesktopEntry> readEntry(const QString& path) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (!inGroup || equals < 0 || line.startsWith(QLatin1Char('#')))
             continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
+        const QString key = trimBlanks(line.left(equals));
+        const QString value = trimBlanks(line.mid(equals + 1));
         if (key == QLatin1String("Exec")) {
             entry.exec = value;
             entry.hasExec = true;

@@ -1,10 +1,9 @@
 #include "profile_file.h"
 
+#include "platform/integer_text.h"
 #include "platform/qt_codepage.h"
 
 #include <QFile>
-#include <limits>
-#include <optional>
 
 namespace telvorin {
 namespace {
@@ -41,25 +40,6 @@ QString trimBlanks(QStringView text) {
     while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
         --end;
     return text.mid(begin, end - begin).toString();
-}
-
-std::optional<int> parseInteger(const QString& text) {
-    const QString number = text.trimmed();
-    bool ok = false;
-    const qsizetype hexDigits = number.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2
-                                : number.startsWith(QLatin1Char('$'))                       ? 1
-                                                                                            : 0;
-    if (hexDigits > 0) {
-        // Hexadecimal covers all 32 bits, as a bit pattern.
-        const qulonglong value = number.mid(hexDigits).toULongLong(&ok, 16);
-        if (!ok || value > 0xFFFFFFFFULL)
-            return std::nullopt;
-        return static_cast<int>(static_cast<quint32>(value));
-    }
-    const qlonglong value = number.toLongLong(&ok, 10);
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
 }
 
 } // namespace
@@ -183,7 +163,7 @@ int ProfileFile::readInteger(const QString& section, const QString& key, int def
     const Line* entry = findEntry(section, key);
     if (!entry)
         return defaultValue;
-    return parseInteger(entry->value).value_or(defaultValue);
+    return parseInteger(entry->value, IntegerForms::DecimalOrHex).value_or(defaultValue);
 }
 
 bool ProfileFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
@@ -251,19 +231,6 @@ QStringList ProfileFile::keys(const QString& section) const {
         }
     }
     return names;
-}
-
-void ProfileFile::eraseSection(const QString& section) {
-    const QString folded = fold(section);
-    m_sections.removeIf([&folded](const Section& s) { return s.folded == folded; });
-    rebuildIndex();
-}
-
-void ProfileFile::deleteKey(const QString& section, const QString& key) {
-    if (Section* found = findSection(section)) {
-        found->lines.removeIf(
-            [&key](const Line& line) { return line.isEntry && sameName(line.key, key); });
-    }
 }
 
 } // namespace telvorin

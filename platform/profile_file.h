@@ -48,8 +48,6 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
-    void eraseSection(const QString& section);
-    void deleteKey(const QString& section, const QString& key);
     void clear();
 
     // Writes the whole file through a temporary file renamed over the old one. A profile

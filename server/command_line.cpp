@@ -23,20 +23,27 @@ long long parsePortNumber(const char* text) {
     return negative ? -value : value;
 }
 
+std::string serverPassword(std::string_view text) {
+    constexpr std::size_t kMaxPasswordBytes = wire::kMaxLineBytes;
+    std::string password = utf8ToCp1250(text);
+    if (password.size() > kMaxPasswordBytes)
+        password.resize(kMaxPasswordBytes);
+    return password;
+}
+
 NorrikOptions parseNorrikCommandLine(std::span<const char* const> args) {
     NorrikOptions options;
     long long port = 0;
-    constexpr std::size_t kMaxPasswordBytes = wire::kMaxLineBytes;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "-port" && hasValue) {
             port = parsePortNumber(args[++i]);
         } else if (arg == "-password" && hasValue) {
-            options.password = utf8ToCp1250(args[++i]);
-            if (options.password.size() > kMaxPasswordBytes)
-                options.password.resize(kMaxPasswordBytes);
+            options.password = serverPassword(args[++i]);
             options.secretArguments.push_back(static_cast<int>(i));
+        } else if (arg == "-password-file" && hasValue) {
+            options.passwordFile = args[++i];
         } else if (arg == "-source" && hasValue) {
             options.sources.emplace_back(args[++i]);
         } else if (arg == "-list-devices") {

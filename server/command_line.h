@@ -1,8 +1,12 @@
 #pragma once
 
+#include "protocol/wire.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvorin {
@@ -19,8 +23,9 @@ struct MqttOptions {
 };
 
 struct NorrikOptions {
-    std::uint16_t port = 10002;
+    std::uint16_t port = wire::kDefaultPort;
     std::string password; // Windows-1250, at most 1023 bytes
+    std::optional<std::string> passwordFile;
     std::vector<std::string> sources;
     bool listDevices = false;
     MqttOptions mqtt;
@@ -31,9 +36,14 @@ struct NorrikOptions {
 };
 
 // norrik's command line: "-port N", "-password P" (each takes the next argument), and our
-// "-source SPEC", "-list-devices", the "-mqtt..." options, "--help", "--version". Options are
-// case-sensitive, the last of each wins, and anything else is skipped.
+// "-password-file PATH", "-source SPEC", "-list-devices", the "-mqtt..." options, "--help",
+// "--version". Options are case-sensitive, the last of each wins, and anything else is
+// skipped.
 NorrikOptions parseNorrikCommandLine(std::span<const char* const> args);
+
+// A password as norrik holds it: the text in the locale's encoding (UTF-8) turned into
+// Windows-1250 and cut to 1023 bytes.
+std::string serverPassword(std::string_view text);
 
 // The port value as the original server read it: leading blanks and a sign, digits up to
 // the first other character, no digits giving 0. Saturates far outside 16..65535.

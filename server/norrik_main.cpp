@@ -9,6 +9,7 @@
 #include "mqtt/mqtt_client.h"
 #include "mqtt/mqtt_settings.h"
 #include "notify.h"
+#include "password_file.h"
 #include "server.h"
 #include "sources/input_device_list.h"
 #include "sources/mqtt_source.h"
@@ -29,14 +30,21 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: norrik [-port N] [-password P] [-source SPEC]... [-mqtt URL [MQTT OPTIONS]]\n"
+    "Usage: norrik [-port N] [-password-file PATH | -password P] [-source SPEC]...\n"
+    "              [-mqtt URL [MQTT OPTIONS]]\n"
     "       norrik -list-devices\n"
     "       norrik -mqtt URL [-mqtt-node NAME] -mqtt-forget\n"
     "Serves the events of X10 remotes over TCP to every Telvorin client that knows the\n"
     "password.\n"
     "\n"
     "  -port N         listen on port N (16 to 65535; otherwise 10002)\n"
-    "  -password P     the password clients must send (default: empty)\n"
+    "  -password-file PATH\n"
+    "                  the password clients must send: the first line of PATH, a file\n"
+    "                  only you may read (chmod 600); or else NORRIK_PASSWORD in the\n"
+    "                  environment\n"
+    "  -password P     the same for older setups, used when neither of those gives\n"
+    "                  one; other users may glimpse it in the process list while\n"
+    "                  norrik starts (default: empty)\n"
     "  -source SPEC    where events come from; may be given several times:\n"
     "                    mochad[:HOST[:PORT]]\n"
     "                                  X10 from a CM15A or CM19A through a mochad daemon\n"
@@ -81,7 +89,7 @@ constexpr const char* kUsage =
     "\n"
     "A client that sends 'x' stops the server, as do SIGTERM, SIGINT and SIGHUP.\n";
 
-// More descriptors than the default 1024 soft limit: each client costs two.
+// More descriptors than the default 1024 soft limit: each client costs one.
 void raiseDescriptorLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
@@ -116,7 +124,7 @@ int forgetDiscovery(const telvorin::MqttSettings& settings) {
 
 int main(int argc, char** argv) {
     using namespace telvorin;
-    const auto options = parseNorrikCommandLine(std::span<const char* const>(argv, argc));
+    auto options = parseNorrikCommandLine(std::span<const char* const>(argv, argc));
     // Other users can read our command line from the process list; leave no password there.
     for (int index : options.secretArguments)
         std::memset(argv[index], 0, std::strlen(argv[index]));
@@ -133,6 +141,11 @@ int main(int argc, char** argv) {
         // Tests, and containers that mount the devices elsewhere, name another folder.
         const char* folder = std::getenv("NORRIK_INPUT_DIR");
         return listInputDevices(folder && *folder ? folder : kInputDeviceFolder, stdout);
+    }
+
+    if (std::string error; !choosePassword(options, error)) {
+        std::fprintf(stderr, "norrik: %s\n", error.c_str());
+        return 2;
     }
 
     const auto usageError = [](const std::string& error) {

@@ -1,13 +1,16 @@
 // norrik-watch: prints every line a norrik server sends, to see what a remote produces.
 
-#include "base/unique_fd.h"
+#include "base/host_lookup.h"
+#include "base/line_reader.h"
+#include "base/tcp_connect.h"
+#include "base/wakeup.h"
 #include "protocol/codepage.h"
 #include "protocol/wire.h"
-#include "sources/line_reader.h"
 
-#include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,24 +29,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 when done, 1 when the server ended the connection right after its\n"
     "greeting (a wrong password), 2 when it could not be reached.\n";
-
-telvorin::UniqueFd connectTo(const char* host, const char* port) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host, port, &hints, &found) != 0)
-        return {};
-    telvorin::UniqueFd socket;
-    for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        socket.reset(::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC, 0));
-        if (socket && ::connect(socket.get(), entry->ai_addr, entry->ai_addrlen) == 0)
-            break;
-        socket.reset();
-    }
-    ::freeaddrinfo(found);
-    return socket;
-}
 
 } // namespace
 
@@ -72,7 +57,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* host = argv[positional[0]];
-    const char* port = argv[positional[1]];
+    const char* portText = argv[positional[1]];
+    const auto port = parsePort(portText);
     std::string password;
     if (positional.size() == 3) {
         // Other users can read our command line from the process list.
@@ -81,9 +67,10 @@ int main(int argc, char** argv) {
         std::memset(secret, 0, std::strlen(secret));
     }
 
-    UniqueFd socket = connectTo(host, port);
+    HostLookup lookup(host, port.value_or(0));
+    const UniqueFd socket = port ? connectToHost(lookup, -1) : UniqueFd();
     if (!socket) {
-        std::fprintf(stderr, "norrik-watch: cannot connect to %s port %s\n", host, port);
+        std::fprintf(stderr, "norrik-watch: cannot connect to %s port %s\n", host, portText);
         return 2;
     }
     const auto block = wire::makePasswordBlock(password);
@@ -104,8 +91,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     char chunk[4096];
-    while (limit < 0 || events < limit) {
+    while ((limit < 0 || events < limit) && waitUnlessStopped(socket.get(), POLLIN, -1)) {
         const ssize_t got = ::recv(socket.get(), chunk, sizeof chunk, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
         if (got <= 0)
             break;
         reader.feed(std::string_view(chunk, static_cast<std::size_t>(got)), print);

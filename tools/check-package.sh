@@ -55,6 +55,10 @@ runtime=$(mktemp -d)
 check "user unit" env XDG_RUNTIME_DIR="$runtime" systemd-analyze --user verify \
     /usr/lib/systemd/user/norrik.service
 rm -rf "$runtime"
+check "translations, found by the installed programs" sh -c '
+    test -s /usr/share/telvorin/translations/telvorin_en.qm &&
+    /usr/bin/velmar --help | grep -q "for this run: en, pl" &&
+    /usr/bin/dastrel --help | grep -q "for this run: en, pl"'
 check "man pages" sh -c 'for page in norrik norrik-watch velmar dastrel; do
     test -s /usr/share/man/man1/$page.1.gz || exit 1; done'
 check "lintian" lintian --fail-on error "$package"

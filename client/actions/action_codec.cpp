@@ -1,11 +1,26 @@
 #include "action_codec.h"
 
+#include <QCoreApplication>
+
+#include <optional>
+
 namespace telvorin {
 namespace {
 
+// The stored texts are marked for translation where they stand, under this context: lists
+// show their translations, files keep them.
+constexpr const char* kShownContext = "Actions";
+
+QString shown(const char* stored) {
+    return QCoreApplication::translate(kShownContext, stored);
+}
+
 const std::array<const char*, 5> kKindTexts = {
-    "Symulacja klawiatury", "Symulacja myszy", "Uruchomienie aplikacji",
-    "Zmiana przełącznika",  "Użycie funkcji",
+    QT_TRANSLATE_NOOP("Actions", "Symulacja klawiatury"),
+    QT_TRANSLATE_NOOP("Actions", "Symulacja myszy"),
+    QT_TRANSLATE_NOOP("Actions", "Uruchomienie aplikacji"),
+    QT_TRANSLATE_NOOP("Actions", "Zmiana przełącznika"),
+    QT_TRANSLATE_NOOP("Actions", "Użycie funkcji"),
 };
 
 // One or more hexadecimal digits and nothing else, fitting 32 bits; anything else is 0.
@@ -38,22 +53,25 @@ void directionSteps(const QString& direction, int& dx, int& dy) {
 
 } // namespace
 
+namespace {
+
+// The kind's place in the table above; none for ActionKind::None.
+std::optional<std::size_t> kindIndex(ActionKind kind) {
+    if (kind == ActionKind::None)
+        return std::nullopt;
+    return static_cast<std::size_t>(kind) - static_cast<std::size_t>(ActionKind::Keyboard);
+}
+
+} // namespace
+
 QString actionKindText(ActionKind kind) {
-    switch (kind) {
-    case ActionKind::Keyboard:
-        return QString::fromUtf8(kKindTexts[0]);
-    case ActionKind::Mouse:
-        return QString::fromUtf8(kKindTexts[1]);
-    case ActionKind::Launch:
-        return QString::fromUtf8(kKindTexts[2]);
-    case ActionKind::SwitchChange:
-        return QString::fromUtf8(kKindTexts[3]);
-    case ActionKind::Function:
-        return QString::fromUtf8(kKindTexts[4]);
-    case ActionKind::None:
-        break;
-    }
-    return {};
+    const auto index = kindIndex(kind);
+    return index ? QString::fromUtf8(kKindTexts[*index]) : QString();
+}
+
+QString shownActionKind(ActionKind kind) {
+    const auto index = kindIndex(kind);
+    return index ? shown(kKindTexts[*index]) : QString();
 }
 
 ActionKind actionKindFromText(const QString& text) {
@@ -99,44 +117,56 @@ QString keyTokenText(std::uint8_t code, bool press) {
         .toUpper();
 }
 
+QString encodeKeySequence(const std::vector<KeyToken>& tokens) {
+    QString sequence;
+    for (const KeyToken& token : tokens)
+        sequence += keyTokenText(token.code, token.press);
+    return sequence;
+}
+
 const std::array<const char*, 36> kMouseCommandTexts = {
-    "Lewy przycisk myszy: naciśnięcie",
-    "Lewy przycisk myszy: puszczenie",
-    "Lewy przycisk myszy: kliknięcie",
-    "Środkowy przycisk myszy: naciśnięcie",
-    "Środkowy przycisk myszy: puszczenie",
-    "Środkowy przycisk myszy: kliknięcie",
-    "Prawy przycisk myszy: naciśnięcie",
-    "Prawy przycisk myszy: puszczenie",
-    "Prawy przycisk myszy: kliknięcie",
-    "Pierwszy dodatkowy przycisk myszy: naciśnięcie",
-    "Pierwszy dodatkowy przycisk myszy: puszczenie",
-    "Pierwszy dodatkowy przycisk myszy: kliknięcie",
-    "Drugi dodatkowy przycisk myszy: naciśnięcie",
-    "Drugi dodatkowy przycisk myszy: puszczenie",
-    "Drugi dodatkowy przycisk myszy: kliknięcie",
-    "Rolka w górę: dużo",
-    "Rolka w górę: mało",
-    "Rolka w dół: dużo",
-    "Rolka w dół: mało",
-    "Ruch myszą: N",
-    "Ruch myszą: NE",
-    "Ruch myszą: E",
-    "Ruch myszą: SE",
-    "Ruch myszą: S",
-    "Ruch myszą: SW",
-    "Ruch myszą: W",
-    "Ruch myszą: NW",
-    "Ciągły ruch myszą: N",
-    "Ciągły ruch myszą: NE",
-    "Ciągły ruch myszą: E",
-    "Ciągły ruch myszą: SE",
-    "Ciągły ruch myszą: S",
-    "Ciągły ruch myszą: SW",
-    "Ciągły ruch myszą: W",
-    "Ciągły ruch myszą: NW",
-    "Ciągły ruch myszą: zatrzymanie",
+    QT_TRANSLATE_NOOP("Actions", "Lewy przycisk myszy: naciśnięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Lewy przycisk myszy: puszczenie"),
+    QT_TRANSLATE_NOOP("Actions", "Lewy przycisk myszy: kliknięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Środkowy przycisk myszy: naciśnięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Środkowy przycisk myszy: puszczenie"),
+    QT_TRANSLATE_NOOP("Actions", "Środkowy przycisk myszy: kliknięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Prawy przycisk myszy: naciśnięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Prawy przycisk myszy: puszczenie"),
+    QT_TRANSLATE_NOOP("Actions", "Prawy przycisk myszy: kliknięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Pierwszy dodatkowy przycisk myszy: naciśnięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Pierwszy dodatkowy przycisk myszy: puszczenie"),
+    QT_TRANSLATE_NOOP("Actions", "Pierwszy dodatkowy przycisk myszy: kliknięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Drugi dodatkowy przycisk myszy: naciśnięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Drugi dodatkowy przycisk myszy: puszczenie"),
+    QT_TRANSLATE_NOOP("Actions", "Drugi dodatkowy przycisk myszy: kliknięcie"),
+    QT_TRANSLATE_NOOP("Actions", "Rolka w górę: dużo"),
+    QT_TRANSLATE_NOOP("Actions", "Rolka w górę: mało"),
+    QT_TRANSLATE_NOOP("Actions", "Rolka w dół: dużo"),
+    QT_TRANSLATE_NOOP("Actions", "Rolka w dół: mało"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: N"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: NE"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: E"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: SE"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: S"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: SW"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: W"),
+    QT_TRANSLATE_NOOP("Actions", "Ruch myszą: NW"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: N"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: NE"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: E"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: SE"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: S"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: SW"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: W"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: NW"),
+    QT_TRANSLATE_NOOP("Actions", "Ciągły ruch myszą: zatrzymanie"),
 };
+
+QString encodeMouseCommand(std::size_t text, bool twice) {
+    return QString::fromUtf8(kMouseCommandTexts.at(text)) +
+           (twice ? QString::fromLatin1(kDoubleMarker) : QString());
+}
 
 MouseCommand decodeMouseCommand(const QString& parameter) {
     struct Prefix {
@@ -155,7 +185,8 @@ MouseCommand decodeMouseCommand(const QString& parameter) {
         {"Ciągły ruch myszą: ", MouseCommand::Type::Continuous, MouseButton::Left},
     };
     MouseCommand command;
-    command.repeat = parameter.contains(u"(x2)") ? 2 : 1;
+    // The marker counts without its blank, wherever it stands.
+    command.repeat = parameter.contains(QString::fromLatin1(kDoubleMarker).trimmed()) ? 2 : 1;
     for (const auto& prefix : kPrefixes) {
         const QString text = QString::fromUtf8(prefix.text);
         if (!parameter.startsWith(text))
@@ -194,6 +225,12 @@ MouseCommand decodeMouseCommand(const QString& parameter) {
     return command;
 }
 
+QString encodeLaunchParameter(const LaunchParameter& launch) {
+    if (launch.parameters.isEmpty())
+        return launch.file;
+    return launch.file + QString::fromLatin1(kLaunchSeparator) + launch.parameters;
+}
+
 LaunchParameter decodeLaunchParameter(const QString& parameter) {
     const QString separator = QString::fromLatin1(kLaunchSeparator);
     const auto at = parameter.indexOf(separator);
@@ -202,21 +239,51 @@ LaunchParameter decodeLaunchParameter(const QString& parameter) {
     return {parameter.left(at), parameter.mid(at + separator.size())};
 }
 
-const std::array<const char*, 9> kSwitchTargets = {"A", "B", "C", "D",        "E",
-                                                   "F", "G", "H", "Wszystkie"};
-const std::array<const char*, 3> kSwitchModes = {"(Ustaw)", "(Skasuj)", "(Zamień)"};
+const std::array<const char*, 9> kSwitchTargets = {
+    "A", "B", "C", "D", "E", "F", "G", "H", QT_TRANSLATE_NOOP("Actions", "Wszystkie")};
+const std::array<const char*, 3> kSwitchModes = {
+    QT_TRANSLATE_NOOP("Actions", "(Ustaw)"),
+    QT_TRANSLATE_NOOP("Actions", "(Skasuj)"),
+    QT_TRANSLATE_NOOP("Actions", "(Zamień)"),
+};
+
+namespace {
+
+QString switchModeText(SwitchMode mode) {
+    return QString::fromUtf8(kSwitchModes[static_cast<std::size_t>(mode)]);
+}
+
+} // namespace
+
+namespace {
+
+// The target's place in the list: one switch's, else all of them.
+std::size_t switchTarget(std::uint8_t mask) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (mask == 1u << i)
+            return i;
+    }
+    return kSwitchTargets.size() - 1;
+}
+
+} // namespace
+
+QString encodeSwitchChange(const SwitchChange& change) {
+    return QString::fromUtf8(kSwitchTargets[switchTarget(change.mask)]) + u' ' +
+           switchModeText(change.mode);
+}
 
 SwitchChange decodeSwitchChange(const QString& parameter) {
     SwitchChange change;
-    for (int i = 0; i < 8; ++i) {
-        if (parameter.contains(QString(QChar(u'A' + i)) + u' ')) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (parameter.contains(QString::fromUtf8(kSwitchTargets[i]) + u' ')) {
             change.mask = static_cast<std::uint8_t>(1u << i);
             break;
         }
     }
-    if (parameter.contains(u"(Ustaw)"))
+    if (parameter.contains(switchModeText(SwitchMode::Set)))
         change.mode = SwitchMode::Set;
-    else if (parameter.contains(u"(Skasuj)"))
+    else if (parameter.contains(switchModeText(SwitchMode::Reset)))
         change.mode = SwitchMode::Reset;
     else
         change.mode = SwitchMode::Toggle;
@@ -224,17 +291,23 @@ SwitchChange decodeSwitchChange(const QString& parameter) {
 }
 
 const std::array<const char*, 10> kFunctionNames = {
-    "Pokazanie stanu przełączników",
-    "Ponowne uruchomienie systemu",
-    "Przełączenie aplikacji na następną",
-    "Przełączenie aplikacji na poprzednią",
-    "Przełączenie wyświetlania komunikatów (OSD)",
-    "Wylogowanie użytkownika",
-    "Zamknięcie programu",
-    "Zamknięcie systemu",
-    "Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu",
-    "Zatrzymanie sprawdzenia zdarzeń",
+    QT_TRANSLATE_NOOP("Actions", "Pokazanie stanu przełączników"),
+    QT_TRANSLATE_NOOP("Actions", "Ponowne uruchomienie systemu"),
+    QT_TRANSLATE_NOOP("Actions", "Przełączenie aplikacji na następną"),
+    QT_TRANSLATE_NOOP("Actions", "Przełączenie aplikacji na poprzednią"),
+    QT_TRANSLATE_NOOP("Actions", "Przełączenie wyświetlania komunikatów (OSD)"),
+    QT_TRANSLATE_NOOP("Actions", "Wylogowanie użytkownika"),
+    QT_TRANSLATE_NOOP("Actions", "Zamknięcie programu"),
+    QT_TRANSLATE_NOOP("Actions", "Zamknięcie systemu"),
+    QT_TRANSLATE_NOOP("Actions", "Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu"),
+    QT_TRANSLATE_NOOP("Actions", "Zatrzymanie sprawdzenia zdarzeń"),
 };
+
+QString encodeSystemFunction(SystemFunction function) {
+    if (function == SystemFunction::None)
+        return {};
+    return QString::fromUtf8(kFunctionNames[static_cast<std::size_t>(function) - 1]);
+}
 
 SystemFunction decodeSystemFunction(const QString& parameter) {
     for (std::size_t i = 0; i < kFunctionNames.size(); ++i) {
@@ -242,6 +315,57 @@ SystemFunction decodeSystemFunction(const QString& parameter) {
             return static_cast<SystemFunction>(i + 1);
     }
     return SystemFunction::None;
+}
+
+QString shownMouseCommand(std::size_t text) {
+    return shown(kMouseCommandTexts.at(text));
+}
+
+QString shownSwitchTarget(std::size_t target) {
+    return shown(kSwitchTargets.at(target));
+}
+
+QString shownSystemFunction(SystemFunction function) {
+    if (function == SystemFunction::None)
+        return {};
+    return shown(kFunctionNames[static_cast<std::size_t>(function) - 1]);
+}
+
+QString shownActionKind(const QString& stored) {
+    const ActionKind kind = actionKindFromText(stored);
+    return kind == ActionKind::None ? stored : shownActionKind(kind);
+}
+
+QString shownParameter(const QString& kind, const QString& parameter) {
+    switch (actionKindFromText(kind)) {
+    case ActionKind::Mouse: {
+        const QString marker = QString::fromLatin1(kDoubleMarker);
+        const bool twice = parameter.endsWith(marker);
+        const QString command = twice ? parameter.chopped(marker.size()) : parameter;
+        for (std::size_t i = 0; i < kMouseCommandTexts.size(); ++i) {
+            if (command == QString::fromUtf8(kMouseCommandTexts[i]))
+                return shownMouseCommand(i) + (twice ? marker : QString());
+        }
+        return parameter;
+    }
+    case ActionKind::SwitchChange: {
+        // Only the texts the wizard writes; any other reads as something it does not say.
+        const SwitchChange change = decodeSwitchChange(parameter);
+        if (encodeSwitchChange(change) != parameter)
+            return parameter;
+        return shownSwitchTarget(switchTarget(change.mask)) + u' ' +
+               shown(kSwitchModes[static_cast<std::size_t>(change.mode)]);
+    }
+    case ActionKind::Function: {
+        const SystemFunction function = decodeSystemFunction(parameter);
+        return function == SystemFunction::None ? parameter : shownSystemFunction(function);
+    }
+    case ActionKind::Keyboard:
+    case ActionKind::Launch:
+    case ActionKind::None:
+        break;
+    }
+    return parameter;
 }
 
 } // namespace telvorin

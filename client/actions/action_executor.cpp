@@ -18,8 +18,8 @@ ActionExecutor::ActionExecutor(InputBackend& input, TConfig& config, SwitchState
                                LaunchCall launch, SessionCall session, QObject* parent)
     : QObject(parent), m_input(input), m_config(config), m_switches(switches),
       m_launch(std::move(launch)), m_session(std::move(session)) {
-    m_timer1.setInterval(kContinuousIntervalMs);
-    connect(&m_timer1, &QTimer::timeout, this, &ActionExecutor::Timer1Timer);
+    m_movementTimer.setInterval(kContinuousIntervalMs);
+    connect(&m_movementTimer, &QTimer::timeout, this, &ActionExecutor::onMovementTick);
 }
 
 bool ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter, QString& osdText,
@@ -78,9 +78,9 @@ void ActionExecutor::runMouse(const MouseCommand& command) {
                 m_continuousMove = {};
             // Starting a running timer would restart its period; leave it be.
             if (m_continuousMove.isNull())
-                m_timer1.stop();
-            else if (!m_timer1.isActive())
-                m_timer1.start();
+                m_movementTimer.stop();
+            else if (!m_movementTimer.isActive())
+                m_movementTimer.start();
             break;
         case MouseCommand::Type::None:
             break;
@@ -88,9 +88,9 @@ void ActionExecutor::runMouse(const MouseCommand& command) {
     }
 }
 
-void ActionExecutor::Timer1Timer() {
+void ActionExecutor::onMovementTick() {
     if (m_continuousMove.isNull()) {
-        m_timer1.stop();
+        m_movementTimer.stop();
         return;
     }
     m_input.move(m_continuousMove.x(), m_continuousMove.y());

@@ -37,14 +37,15 @@ public:
 
     // The continuous movement: pointer step per 50 ms tick.
     QPoint ContinuousMove() const { return m_continuousMove; }
-    bool movementRunning() const { return m_timer1.isActive(); }
-    void Timer1Timer();
+    bool movementRunning() const { return m_movementTimer.isActive(); }
 
 signals:
     // "Przełączenie wyświetlania komunikatów (OSD)" flipped the setting.
     void showOsdChanged();
 
 private:
+    // Every 50 ms while the pointer moves on by itself.
+    void onMovementTick();
     void replayKeys(const std::vector<KeyToken>& tokens);
     void runMouse(const MouseCommand& command);
     bool runFunction(SystemFunction function, QString& osdText, bool& stopAfterNext);
@@ -55,7 +56,7 @@ private:
     LaunchCall m_launch;
     SessionCall m_session;
     QPoint m_continuousMove;
-    QTimer m_timer1;
+    QTimer m_movementTimer;
 };
 
 } // namespace telvorin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -16,5 +18,11 @@ struct TKeyAndName {
 
 // The keys users cannot simply type into the wizard's capture field, in menu order.
 extern const std::array<TKeyAndName, 175> KeyNames;
+// The groups' captions, in the order of their first rows.
+extern const std::array<const char*, 16> KeyGroups;
+
+// The captions as the menu shows them, in the language of the windows.
+QString shownKeyName(const TKeyAndName& key);
+QString shownKeyGroup(const char* group);
 
 } // namespace telvorin

@@ -1,8 +1,10 @@
 #include "client/actions/layered_window.h"
 
+#include "client/core/x11_desktop.h"
 #include "platform/data_folder.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -28,8 +30,19 @@ public:
         resize(100, 100);
     }
 
-    void setImage(const QImage& image) {
-        m_image = image;
+    // Blended as it is over what lies below, or else cut to its letters, which are shown
+    // in full colour.
+    void setImage(const QImage& image, bool blended) {
+        if (blended) {
+            m_image = image;
+            clearMask();
+        } else {
+            m_image = image.convertToFormat(QImage::Format_RGB32);
+            QRegion letters(QBitmap::fromImage(osdShape(image)));
+            // An empty region would take the mask away; one outside the window keeps it
+            // empty.
+            setMask(letters.isEmpty() ? QRegion(-1, -1, 1, 1) : letters);
+        }
         update();
     }
 
@@ -65,11 +78,13 @@ void TLayeredWindow::ShowText(const QString& text) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!m_window || !screen)
         return;
+    const QRect area = screen->geometry();
     m_image = buildOsdImage(mapOsdText(m_textMap, text), osdFont(screen->logicalDotsPerInchY()),
-                            m_colours);
+                            area.width(), m_colours);
     auto* window = static_cast<OsdWindow*>(m_window.get());
-    window->setImage(m_image);
-    window->setGeometry(QRect(osdPosition(screen->geometry(), m_image.size()), m_image.size()));
+    // Asked at every show: a compositor may start or stop while the program runs.
+    window->setImage(m_image, compositingManagerRunning());
+    window->setGeometry(QRect(osdPosition(area, m_image.size()), m_image.size()));
     window->show();
     window->raise();
     m_hideTimer.start();

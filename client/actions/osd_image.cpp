@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace telvorin {
 
@@ -139,9 +142,38 @@ QImage buildOsdImage(const QString& displayText, const QFont& font, const OsdCol
     return osdAlphaImage(osdColourImage(look, font), osdMaskImage(look.text, font));
 }
 
+QImage buildOsdImage(const QString& displayText, const QFont& font, int maxWidth,
+                     const OsdColourTable& colours) {
+    QImage image = buildOsdImage(displayText, font, colours);
+    QFont smaller = font;
+    int size = QFontInfo(font).pixelSize();
+    while (image.width() > maxWidth && size > 1) {
+        // The width grows with the size, all but the overhang's room.
+        const int guess = size * (maxWidth - kOsdExtraWidth) / (image.width() - kOsdExtraWidth);
+        size = std::clamp(guess, 1, size - 1);
+        smaller.setPixelSize(size);
+        image = buildOsdImage(displayText, smaller, colours);
+    }
+    return image;
+}
+
+QImage osdShape(const QImage& alphaImage) {
+    QImage solid(alphaImage.size(), QImage::Format_ARGB32);
+    const QImage alpha = alphaImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int half = (qRed(kOsdMaskColour) + 1) / 2;
+    for (int y = 0; y < alpha.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(solid.scanLine(y));
+        for (int x = 0; x < alpha.width(); ++x)
+            out[x] = qAlpha(in[x]) >= half ? 0xFF000000 : 0;
+    }
+    return solid.createAlphaMask();
+}
+
 QPoint osdPosition(const QRect& screen, QSize image) {
-    return {screen.x() + screen.width() - image.width() - kOsdCornerDistance,
-            screen.y() + screen.height() - image.height() - kOsdCornerDistance};
+    return {
+        std::max(screen.x(), screen.x() + screen.width() - image.width() - kOsdCornerDistance),
+        std::max(screen.y(), screen.y() + screen.height() - image.height() - kOsdCornerDistance)};
 }
 
 } // namespace telvorin

@@ -55,9 +55,17 @@ QImage osdAlphaImage(const QImage& colour, const QImage& mask);
 // The OSD image of a display text, colour prefix and all.
 QImage buildOsdImage(const QString& displayText, const QFont& font,
                      const OsdColourTable& colours = kOsdColours);
+// The same, at most `maxWidth` wide: a text too long for it is drawn in a smaller font.
+QImage buildOsdImage(const QString& displayText, const QFont& font, int maxWidth,
+                     const OsdColourTable& colours = kOsdColours);
+
+// Where nothing blends translucent windows, the window is cut to its letters: the pixels
+// at least half as opaque as the letters themselves. A one-bit image, as QBitmap takes it.
+QImage osdShape(const QImage& alphaImage);
 
 // Top left corner of an image of `image` size whose bottom right corner stands 75 pixels
-// from the right and bottom edges of `screen`.
+// from the right and bottom edges of `screen`; an image too wide or high for that keeps
+// to the screen's left or top edge instead.
 QPoint osdPosition(const QRect& screen, QSize image);
 
 } // namespace telvorin

@@ -12,8 +12,8 @@ namespace telvorin {
 class OsdDisplay;
 
 // What the client does with an event: the settings, the event table, the switches and
-// the actions they run. The main window (or the headless client) owns one and hands it
-// every event line that is not meant for the wizard.
+// the actions they run. The session owns one and hands it every event that is not meant
+// for the wizard.
 class ClientEngine : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +21,9 @@ public:
                  ActionExecutor::SessionCall session, QObject* parent = nullptr);
 
     TConfig& config() { return m_config; }
+    const TConfig& config() const { return m_config; }
     EventTable& table() { return m_table; }
+    const EventTable& table() const { return m_table; }
     SwitchState& switches() { return m_switches; }
     ActionExecutor& executor() { return m_executor; }
     void setOsd(OsdDisplay* osd) { m_osd = osd; }

@@ -28,16 +28,20 @@ QString TConfig::settingsPath() {
 
 void TConfig::LoadSettings(const QString& path) {
     const ProfileFile file(path);
-    BalloonHints = file.readBool(kSection, key("Podpowiedzi"), true);
-    AutoConnect = file.readBool(kSection, key("Połączenie"), true);
-    ShowOsd = file.readBool(kSection, key("Wyświetlanie"), true);
+    const TConfig defaults;
+    BalloonHints = file.readBool(kSection, key("Podpowiedzi"), defaults.BalloonHints);
+    AutoConnect = file.readBool(kSection, key("Połączenie"), defaults.AutoConnect);
+    ShowOsd = file.readBool(kSection, key("Wyświetlanie"), defaults.ShowOsd);
     // Only the low 16 bits of the stored number count.
-    Port = static_cast<std::uint16_t>(file.readInteger(kSection, key("Port"), kDefaultPort));
-    Address = file.readString(kSection, key("Adres"), QStringLiteral("localhost"));
-    Password = file.readString(kSection, key("Hasło"));
-    for (int i = 0; i < 8; ++i) {
-        switchNames[i].set = file.readString(kSection, setNameKey(i), QString(QChar(u'A' + i)));
-        switchNames[i].reset = file.readString(kSection, resetNameKey(i));
+    Port = static_cast<std::uint16_t>(file.readInteger(kSection, key("Port"), defaults.Port));
+    Address = file.readString(kSection, key("Adres"), defaults.Address);
+    Password = file.readString(kSection, key("Hasło"), defaults.Password);
+    for (std::size_t i = 0; i < switchNames.size(); ++i) {
+        const int letter = static_cast<int>(i);
+        switchNames[i].set =
+            file.readString(kSection, setNameKey(letter), defaults.switchNames[i].set);
+        switchNames[i].reset =
+            file.readString(kSection, resetNameKey(letter), defaults.switchNames[i].reset);
     }
 }
 

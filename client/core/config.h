@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/wire.h"
 #include "switches.h"
 
 #include <QString>
@@ -10,12 +11,10 @@ namespace telvorin {
 
 // The client's settings, kept in "Konfiguracja.cfg" in the data folder.
 struct TConfig {
-    static constexpr std::uint16_t kDefaultPort = 10002;
-
     bool BalloonHints = true; // balloons at the tray icon on connection changes
     bool AutoConnect = true;  // connect at start-up
     bool ShowOsd = true;      // show every pressed button's name
-    std::uint16_t Port = kDefaultPort;
+    std::uint16_t Port = wire::kDefaultPort;
     QString Address = QStringLiteral("localhost");
     QString Password;
     SwitchNames switchNames = defaultSwitchNames();

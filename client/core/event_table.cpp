@@ -1,17 +1,21 @@
 #include "event_table.h"
 
+#include "client/actions/action_codec.h"
 #include "platform/profile_file.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
 namespace telvorin {
 
 QString EventTable::header(int column) {
-    static const char* const kHeaders[] = {"ID",    "Przełączniki", "Klawisz",
-                                           "Akcja", "Parametr",     "Nazwa akcji"};
-    return QString::fromUtf8(kHeaders[column]);
+    static const char* const kHeaders[] = {
+        QT_TR_NOOP("ID"),    QT_TR_NOOP("Przełączniki"), QT_TR_NOOP("Klawisz"),
+        QT_TR_NOOP("Akcja"), QT_TR_NOOP("Parametr"),     QT_TR_NOOP("Nazwa akcji"),
+    };
+    return tr(kHeaders[column]);
 }
 
 QString EventTable::fileKey(int column) {
@@ -31,7 +35,15 @@ int EventTable::columnCount(const QModelIndex& parent) const {
 QVariant EventTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size() || role != Qt::DisplayRole)
         return {};
-    return row(index.row()).texts[static_cast<std::size_t>(index.column())];
+    const EventRow& shown = row(index.row());
+    switch (index.column()) {
+    case EventRow::Action:
+        return shownActionKind(shown.action());
+    case EventRow::Parameter:
+        return shownParameter(shown.action(), shown.parameter());
+    default:
+        return shown.texts[static_cast<std::size_t>(index.column())];
+    }
 }
 
 QVariant EventTable::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -92,31 +104,33 @@ QString eventSection(std::size_t index) {
 
 } // namespace
 
-void EventTable::LoadEventFile(const QString& path, bool replace) {
+std::optional<EventFileProblem> EventTable::LoadEventFile(const QString& path, bool replace) {
+    // The profile reads an unreadable file as an empty one, which would pass for a table
+    // without rows.
+    if (QFile file(path); file.exists() && !file.open(QIODevice::ReadOnly))
+        return EventFileProblem{EventFileProblem::Kind::Unreadable};
     const ProfileFile file(path);
     std::vector<EventRow> loaded;
-    bool faulty = false;
     for (std::size_t i = 0;; ++i) {
         const QString section = eventSection(i);
         if (!file.sectionExists(section))
             break;
         EventRow row;
-        for (int column = 0; column < EventRow::ColumnCount && !faulty; ++column) {
+        for (int column = 0; column < EventRow::ColumnCount; ++column) {
             // "=" is what a missing key reads as, so a stored "=" is as faulty as no key.
             const QString value = file.readString(section, fileKey(column), QStringLiteral("="));
-            faulty = value == QStringLiteral("=");
+            if (value == QStringLiteral("="))
+                return EventFileProblem{EventFileProblem::Kind::FaultyEvent, static_cast<int>(i)};
             row.texts[static_cast<std::size_t>(column)] = value;
         }
-        if (faulty)
-            break;
         loaded.push_back(std::move(row));
     }
     beginResetModel();
-    if (replace || faulty)
+    if (replace)
         m_rows.clear();
-    if (!faulty)
-        std::move(loaded.begin(), loaded.end(), std::back_inserter(m_rows));
+    std::move(loaded.begin(), loaded.end(), std::back_inserter(m_rows));
     endResetModel();
+    return std::nullopt;
 }
 
 bool EventTable::SaveEventFile(const QString& path) const {
@@ -132,7 +146,7 @@ bool EventTable::SaveEventFile(const QString& path) const {
 
 ConfigSetList FillConfigSetList(const QString& folder, const QString& path) {
     ConfigSetList list;
-    list.entries << QString::fromUtf8(kDefaultSetEntry);
+    list.entries << EventTable::tr(kDefaultSetEntry);
     const QString defaultName = QString::fromUtf8(kDefaultEventFile);
     const QDir dir(folder);
     const auto names =

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace telvorin {
@@ -24,6 +25,16 @@ struct EventRow {
     bool operator==(const EventRow&) const = default;
 };
 
+// Why an event file was not loaded.
+struct EventFileProblem {
+    enum class Kind {
+        Unreadable,  // the file is there but cannot be read
+        FaultyEvent, // a section lacks one of the six keys, or holds the value "="
+    };
+    Kind kind = Kind::Unreadable;
+    int event = -1; // the index of the faulty "Zdarzenie" section
+};
+
 // The client's ordered event table. Order matters: matching walks it from the top and
 // every fitting row runs. The main window's list shows it through this model.
 class EventTable : public QAbstractTableModel {
@@ -31,7 +42,8 @@ class EventTable : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Column headers of the list, and the keys of the event file, in column order.
+    // Column headers of the list, and the keys of the event file, in column order. The list
+    // shows a row's action in the language of the windows; the file keeps it as stored.
     static QString header(int column);
     static QString fileKey(int column);
 
@@ -52,9 +64,10 @@ public:
     void clear();
 
     // The event file format: sections "Zdarzenie 0", "Zdarzenie 1", ... with six keys each.
-    // Loading stops at the first missing index; a section without one of the six keys (or
-    // with the value "=") empties the whole table, rows there before an append included.
-    void LoadEventFile(const QString& path, bool replace);
+    // Loading stops at the first missing index; a missing file loads as one without
+    // sections. A file that cannot be read, or a section without one of the six keys (or
+    // with the value "="), leaves the table as it was and is told in the result.
+    std::optional<EventFileProblem> LoadEventFile(const QString& path, bool replace);
     // Writes every row; an empty table leaves no file. Returns false when it could not be
     // written, in which case any earlier file at `path` is left as it was.
     bool SaveEventFile(const QString& path) const;
@@ -65,7 +78,8 @@ private:
 
 // The default event file, the working copy of the table, and the set list's entry for it.
 constexpr const char* kDefaultEventFile = "Domyślna konfiguracja.ini";
-constexpr const char* kDefaultSetEntry = "(konfiguracja domyślna)";
+constexpr const char* kDefaultSetEntry =
+    QT_TRANSLATE_NOOP("telvorin::EventTable", "(konfiguracja domyślna)");
 
 // The set list: entry 0 stands for the default event file, then every "*.ini" of the
 // data folder but the default file itself. `selected` is the entry for `path` when it

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "client_engine.h"
-#include "connection_thread.h"
+#include "client_session.h"
 
 #include <QWidget>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -16,50 +15,41 @@ class QToolButton;
 class QTreeView;
 
 namespace telvorin {
-
 class TTrayIcon;
+}
 
-// Whatever takes device and button from the server while a new event is being defined.
-class EventCapture {
-public:
-    virtual ~EventCapture() = default;
-    virtual void CaptureEvent(const QString& device, const QString& button) = 0;
+namespace telvorin::velmar {
+
+// The tool bar's buttons over the event list, by what they do.
+struct EventListTools {
+    QToolButton* addEvent = nullptr;    // "ToolButton1"
+    QToolButton* deleteEvent = nullptr; // "ToolButton2"
+    QToolButton* moveUp = nullptr;      // "ToolButton4"
+    QToolButton* moveDown = nullptr;    // "ToolButton5"
+    QToolButton* newTable = nullptr;    // "ToolButton9"
+    QToolButton* loadSet = nullptr;     // "ToolButton6"
+    QToolButton* saveSet = nullptr;     // "ToolButton7"
 };
 
 // The tray client's main window: hidden at start, shown and hidden from the tray icon;
-// shows the event table and the set list and holds the connection.
-class TForm1 : public QWidget, public ConnectionHost {
+// shows the event table, the set list and the state of the session's connection.
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` is the command line, program first. Runs the start-up at once.
-    TForm1(ClientEngine& engine, std::unique_ptr<TTrayIcon> trayIcon, QStringList arguments,
+    // `arguments` is the command line, program first. Starts the session at once.
+    TForm1(ClientSession& session, std::unique_ptr<TTrayIcon> trayIcon, QStringList arguments,
            QWidget* parent = nullptr);
+    // Stops the session, which saves.
     ~TForm1() override;
 
-    ClientEngine& engine() { return m_engine; }
-    TTrayIcon& TrayIcon1() { return *m_trayIcon; }
-    TCPThread* ConnectionThread() const { return m_connectionThread.get(); }
-    bool SkipNextTrayClick() const { return m_skipNextTrayClick; }
+    ClientSession& session() { return m_session; }
+    TTrayIcon& trayIcon() { return *m_trayIcon; }
+    const EventListTools& tools() const { return m_tools; }
+    QTreeView* eventList() const { return m_eventList; }
 
-    // The connection as the window shows it.
-    void ShowConnectionState(bool connected) override;
-    // Replaces the connection thread; without `force` only when connected now.
-    void Connect(bool force);
-    // Ends the connection thread, if any, waiting for it.
-    void StopConnection();
-
-    // ConnectionHost
-    void EnableOnOffButton() override;
-    bool Unattended() const override { return m_unattended.load(); }
-    void ClearUnattended() override { m_unattended.store(false); }
-    void SetUnattended(bool value) { m_unattended.store(value); }
-    bool WizardOpen() const override { return m_capture != nullptr; }
-    void FillWizard(const QString& device, const QString& button) override;
-    void MatchEvent(const QString& device, const QString& button, int level, const QString& value5,
-                    const QString& value6) override;
-
-    // While a new event is being defined, events go to it instead of the table.
-    void SetEventCapture(EventCapture* capture) { m_capture = capture; }
+    // Shows a connection state: the on/off button's caption, the icon's tip and text, and
+    // a balloon when the state really changes, balloons are on and the run is attended.
+    void ShowConnectionState(bool connected);
 
     // The texts of the about box ("?").
     QString AboutText() const;
@@ -74,9 +64,17 @@ public:
     void TrayIcon1ButtonUp(Qt::MouseButton button);
     void TrayIcon1ButtonDown(Qt::MouseButton button);
     void TrayIcon1BalloonUserClick();
+    // The notification area came or went.
+    void TrayIcon1AreaChange();
     void ComboBox1Change();
     // Enables the tool bar's buttons for the selection.
     void ListView1Change();
+
+    // Refills the set list and selects the entry for `path`; loads nothing.
+    void FillConfigSetList(const QString& path);
+    // Loads an event file into the table, replacing or appending its rows. A file that
+    // cannot be loaded leaves the table as it was, which a message box tells the user.
+    bool LoadEventFile(const QString& path, bool replace);
 
     // Called to open the options dialog; set by the editors.
     std::function<void(TForm1&)> OnOptions;
@@ -87,43 +85,36 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void buildControls();
+    QToolButton* addTool(int number, const QString& hint, const QIcon& icon, bool enabled);
+    // Shows the window, also a minimised one, in front with the focus.
+    void bringUp();
     void applyLookAndFeel();
-    QString defaultEventFile() const;
+    void showLoadProblem(const QString& path, const EventFileProblem& problem);
 
-    ClientEngine& m_engine;
+    ClientSession& m_session;
     std::unique_ptr<TTrayIcon> m_trayIcon;
-    std::unique_ptr<TCPThread> m_connectionThread;
-    std::atomic<bool> m_unattended{false};
     bool m_skipNextTrayClick = false;
-    bool m_destroyed = false;
-    EventCapture* m_capture = nullptr;
     QColor m_panelColour;
 
-    QWidget* m_panel1 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QComboBox* m_comboBox1 = nullptr;
-    QToolBar* m_toolBar1 = nullptr;
-    QTreeView* m_listView1 = nullptr;
-    QPushButton* m_button1 = nullptr;
-    QPushButton* m_button2 = nullptr;
-    QPushButton* m_button3 = nullptr;
-    QPushButton* m_button4 = nullptr;
-    QPushButton* m_button5 = nullptr;
+    QWidget* m_sidePanel = nullptr;
+    QLabel* m_panelPicture = nullptr;
+    QComboBox* m_setList = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    EventListTools m_tools;
+    QTreeView* m_eventList = nullptr;
+    QPushButton* m_hideButton = nullptr;    // "OK"
+    QPushButton* m_endButton = nullptr;     // "X"
+    QPushButton* m_aboutButton = nullptr;   // "?"
+    QPushButton* m_connectButton = nullptr; // "Włącz" / "Wyłącz"
+    QPushButton* m_optionsButton = nullptr; // "Opcje"
     bool m_fillingSetList = false;
-
-public:
-    QToolButton* ToolButton(int number) const;
-    QTreeView* ListView1() const { return m_listView1; }
-    QComboBox* ComboBox1() const { return m_comboBox1; }
-    QPushButton* Button4() const { return m_button4; }
-
-    // Refills the set list and selects the entry for `path`; loads nothing.
-    void FillConfigSetList(const QString& path);
+    int m_shownSet = 0; // the set list's entry whose rows the table holds
 };
 
-} // namespace telvorin
+} // namespace telvorin::velmar

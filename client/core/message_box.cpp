@@ -7,9 +7,9 @@ QMessageBox::StandardButton MessageBox::ask(QWidget* owner, QMessageBox::Icon ic
                                             QMessageBox::StandardButtons buttons) {
     s_lastText = text;
     ++s_shown;
-    if (s_nextAnswer) {
-        const auto answer = *s_nextAnswer;
-        s_nextAnswer.reset();
+    if (!s_nextAnswers.empty()) {
+        const auto answer = s_nextAnswers.front();
+        s_nextAnswers.pop_front();
         return answer;
     }
     QMessageBox box(icon, QStringLiteral("Telvorin"), text, buttons, owner);

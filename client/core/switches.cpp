@@ -1,5 +1,7 @@
 #include "switches.h"
 
+#include <QCoreApplication>
+
 namespace telvorin {
 namespace {
 
@@ -47,7 +49,7 @@ QString SwitchState::describe(const SwitchNames& names) const {
     }
     if (collected.endsWith(u','))
         collected.chop(1);
-    return QString::fromUtf8("Przełączniki [") + collected + u']';
+    return QCoreApplication::translate("SwitchState", "Przełączniki [%1]").arg(collected);
 }
 
 std::uint16_t conditionMask(const QString& condition) {

@@ -27,7 +27,8 @@ public:
     bool isSet(int index) const { return (m_word >> index) & 1u; }
     void apply(const SwitchChange& change);
 
-    // "Przełączniki [A,C]": the current name of each switch, blank names without a comma.
+    // "Przełączniki [A,C]": the current name of each switch, blank names without a comma; the
+    // words around them in the language of the windows.
     QString describe(const SwitchNames& names) const;
 
 private:

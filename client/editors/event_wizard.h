@@ -1,12 +1,15 @@
 #pragma once
 
+#include "client/actions/action_codec.h"
+#include "client/core/client_session.h"
 #include "client/core/event_table.h"
-#include "client/core/main_window.h"
 #include "file_dialog.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QSet>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -19,7 +22,7 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 
-namespace telvorin {
+namespace telvorin::velmar {
 
 // The key-sequence field: every key pressed in it is recorded rather than typed.
 class KeyCaptureEdit : public QLineEdit {
@@ -45,7 +48,9 @@ public:
     // EventCapture: device and button of every event that arrives while it is open.
     void CaptureEvent(const QString& device, const QString& button) override;
 
-    // The action parameter, from the page of the chosen action kind.
+    // The action kind chosen, and its parameter from the kind's page: the stored texts,
+    // whatever language the lists show.
+    ActionKind chosenKind() const;
     QString BuildParameter() const;
     // The switch condition of the sixteen boxes: "AbE" and the like.
     QString SwitchCondition() const;
@@ -84,41 +89,43 @@ private:
     void appendToSequence(const QString& token);
     void showPage(QWidget* page);
 
+    // A switch's two boxes: the row waits for it set, or for it reset.
     struct SwitchBoxes {
-        QCheckBox* aktywny = nullptr;
-        QCheckBox* nieaktywny = nullptr;
+        QCheckBox* set = nullptr;
+        QCheckBox* reset = nullptr;
     };
 
     int m_lastSpecialKey = 13;
-    TFileDialog m_openDialog1;
+    QSet<std::uint8_t> m_heldKeys; // pressed in the key field and not yet released
+    TFileDialog m_programDialog;
 
-    QStackedWidget* m_pageControl1 = nullptr;
-    QWidget* m_tabSheet1 = nullptr;
-    QWidget* m_tabSheet2 = nullptr;
-    QWidget* m_tabSheet8 = nullptr;
-    QPushButton* m_button1 = nullptr;
-    QPushButton* m_button2 = nullptr;
-    QPushButton* m_button3 = nullptr;
-    QLineEdit* m_edit1 = nullptr;
-    QLineEdit* m_edit2 = nullptr;
-    std::array<SwitchBoxes, 8> m_switches{};
-    QComboBox* m_comboBox1 = nullptr;
-    QStackedWidget* m_pageControl2 = nullptr;
-    KeyCaptureEdit* m_edit3 = nullptr;
-    QToolButton* m_toolButton1 = nullptr;
-    QToolButton* m_toolButton2 = nullptr;
-    QMenu* m_popupMenu1 = nullptr;
-    QComboBox* m_comboBox4 = nullptr;
-    QCheckBox* m_checkBox9 = nullptr;
-    QLineEdit* m_edit4 = nullptr;
-    QLineEdit* m_edit5 = nullptr;
-    QComboBox* m_comboBox2 = nullptr;
-    QRadioButton* m_radioButton1 = nullptr;
-    QRadioButton* m_radioButton2 = nullptr;
-    QRadioButton* m_radioButton3 = nullptr;
-    QComboBox* m_comboBox3 = nullptr;
-    QCheckBox* m_checkBox18 = nullptr;
-    QLineEdit* m_edit6 = nullptr;
+    QStackedWidget* m_steps = nullptr;
+    QWidget* m_buttonStep = nullptr;
+    QWidget* m_actionStep = nullptr;
+    QWidget* m_nameStep = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QLineEdit* m_deviceField = nullptr;
+    QLineEdit* m_buttonField = nullptr;
+    std::array<SwitchBoxes, 8> m_conditionBoxes{};
+    QComboBox* m_actionKindList = nullptr;
+    QStackedWidget* m_actionPages = nullptr;
+    KeyCaptureEdit* m_keySequenceField = nullptr;
+    QToolButton* m_clearSequenceButton = nullptr;
+    QToolButton* m_specialKeyButton = nullptr;
+    QMenu* m_specialKeyMenu = nullptr;
+    QComboBox* m_mouseCommandList = nullptr;
+    QCheckBox* m_twiceBox = nullptr;
+    QLineEdit* m_launchFileField = nullptr;
+    QLineEdit* m_launchParametersField = nullptr;
+    QComboBox* m_switchTargetList = nullptr;
+    QRadioButton* m_setRadio = nullptr;
+    QRadioButton* m_resetRadio = nullptr;
+    QRadioButton* m_toggleRadio = nullptr;
+    QComboBox* m_systemFunctions = nullptr;
+    QCheckBox* m_nameBox = nullptr;
+    QLineEdit* m_nameField = nullptr;
 };
 
-} // namespace telvorin
+} // namespace telvorin::velmar

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "client/core/client_session.h"
 #include "client/core/event_table.h"
 #include "client/core/switches.h"
 #include "file_dialog.h"
 
 #include <QObject>
 
-namespace telvorin {
+namespace telvorin::velmar {
 
 class TForm1;
 
@@ -31,23 +32,20 @@ public:
     void ToolButton6Click(); // "Wczytaj konfigurację"
     void ToolButton7Click(); // "Zapisz konfigurację"
 
-    TFileDialog& OpenDialog1() { return m_openDialog1; }
-    TFileDialog& SaveDialog1() { return m_saveDialog1; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int selectedRow() const;
     void move(int direction);
-    QString defaultEventFile() const;
 
     TForm1& m_form;
-    TFileDialog m_openDialog1;
-    TFileDialog m_saveDialog1;
+    ClientSession& m_session;
+    TFileDialog m_loadDialog; // "OpenDialog1"
+    TFileDialog m_saveDialog; // "SaveDialog1"
 };
 
 // Gives the main window its editors: the list commands and the options dialog.
 void InstallEditors(TForm1& form);
 
-} // namespace telvorin
+} // namespace telvorin::velmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/config.h"
+#include "platform/port_field.h"
 
 #include <QDialog>
 #include <array>
@@ -11,6 +12,11 @@ class QPushButton;
 class QTabWidget;
 
 namespace telvorin {
+class ClientSession;
+class TTrayIcon;
+} // namespace telvorin
+
+namespace telvorin::velmar {
 
 class TForm1;
 
@@ -41,26 +47,26 @@ private:
     void Edit2Change();
     void Button3Click();
 
-    int m_portTag = 10000;
-    QTabWidget* m_pageControl1 = nullptr;
-    QCheckBox* m_checkBox1 = nullptr; // start at logon
-    QCheckBox* m_checkBox2 = nullptr; // connect at start
-    QCheckBox* m_checkBox3 = nullptr; // balloons
-    QCheckBox* m_checkBox4 = nullptr; // OSD
-    QLineEdit* m_edit1 = nullptr;     // address
-    QLineEdit* m_edit2 = nullptr;     // port
-    QLineEdit* m_edit3 = nullptr;     // password
+    int m_portTag = kOfferedPort;
+    QTabWidget* m_pages = nullptr;
+    QCheckBox* m_autorunBox = nullptr;
+    QCheckBox* m_autoConnectBox = nullptr;
+    QCheckBox* m_balloonBox = nullptr;
+    QCheckBox* m_osdBox = nullptr;
+    QLineEdit* m_addressField = nullptr;
+    QLineEdit* m_portField = nullptr;
+    QLineEdit* m_passwordField = nullptr;
     // Set and reset names of switches A to H.
     std::array<QLineEdit*, 8> m_setNames{};
     std::array<QLineEdit*, 8> m_resetNames{};
 };
 
-// The "Opcje" button: fills the dialog from the window's settings, shows it, and on OK
-// applies it: balloons, start at logon, the settings, and a new connection when the
-// server's address, port or password changed while one exists.
+// The "Opcje" button: fills the dialog from the session's settings, shows it, and on OK
+// applies it.
 void ShowOptionsDialog(TForm1& form);
 
-// The applying half of the above, for a dialog closed with OK.
-void ApplyOptions(const TForm3& dialog, TForm1& form);
+// The applying half of the above, for a dialog closed with OK: the icon's balloons, the
+// start at logon, and the settings, which the session takes.
+void ApplyOptions(const TForm3& dialog, ClientSession& session, TTrayIcon& trayIcon);
 
-} // namespace telvorin
+} // namespace telvorin::velmar

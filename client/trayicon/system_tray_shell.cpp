@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QMenu>
 #include <algorithm>
 #include <climits>
@@ -20,7 +21,19 @@ SystemTrayShell::SystemTrayShell() {
         m_balloonUp = false;
         forgetBalloon();
         report(TrayNotification::BalloonUserClick);
+        // The button's release went to the balloon, which Qt keeps to itself.
+        report(TrayNotification::LeftButtonUp);
     });
+    // The xcb platform tells when the XEmbed notification area starts or goes away, as Qt's
+    // own tray icon learns it; asking for the area once makes it watch. Its interface
+    // object is a plain QObject subclass whose header Qt does not install.
+    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    const QByteArray changed =
+        QMetaObject::normalizedSignature("systemTrayWindowChanged(QScreen*)");
+    if (native && native->metaObject()->indexOfSignal(changed.constData()) >= 0) {
+        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(areaChanged()));
+        available();
+    }
 }
 
 SystemTrayShell::~SystemTrayShell() {
@@ -148,6 +161,18 @@ void SystemTrayShell::activated(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Unknown:
         break;
     }
+}
+
+void SystemTrayShell::areaChanged() {
+    if (available()) {
+        report(TrayNotification::AreaCreated);
+        return;
+    }
+    // Hidden here, so that only the component puts the icon into the next area.
+    m_balloonUp = false;
+    m_icon.hide();
+    balloonGone(TrayNotification::BalloonHide);
+    report(TrayNotification::AreaGone);
 }
 
 void SystemTrayShell::balloonGone(TrayNotification why) {

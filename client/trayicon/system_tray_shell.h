@@ -12,8 +12,10 @@ namespace telvorin {
 // StatusNotifierItem where the desktop has one. Needs a QApplication.
 //
 // Qt reports a click, not the press and release apart; each click is passed on as the
-// press and the release of its button. Qt reports no balloon time-out either: a timer of
-// our own stands in for it.
+// press and the release of its button, and a click on the balloon as the balloon's click
+// and the release of the left button, as the notification area of Windows reports them.
+// Qt reports no balloon time-out either: a timer of our own stands in for it. On X11 the
+// XEmbed notification area is watched, so that one starting later gets the icon.
 class SystemTrayShell : public QObject, public TrayShell {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
 
     // For tests that look at the real icon.
     QSystemTrayIcon& trayIcon() { return m_icon; }
+
+private slots:
+    void areaChanged();
 
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);

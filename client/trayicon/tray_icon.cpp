@@ -46,6 +46,7 @@ void TTrayIcon::Loaded() {
         return;
     m_loaded = true;
     m_shellVersion50 = m_shellVersion50 && m_shell->supportsBalloons();
+    m_wanted = m_visible;
     if (m_visible) {
         m_visible = false;
         SetVisible(true);
@@ -74,12 +75,9 @@ void TTrayIcon::SetVisible(bool value) {
         m_visible = value;
         return;
     }
+    m_wanted = value;
     if (value) {
-        const QString tip = cut(m_tip, m_shellVersion50 ? kTipLength : kShortTipLength);
-        if (m_visible)
-            m_shell->modify(m_icon, tip);
-        else if (m_shell->add(m_icon, tip))
-            m_visible = true;
+        putIcon();
         if (m_autoBalloon) {
             m_balloonVisible = false;
             SetBalloonVisible(true);
@@ -88,6 +86,14 @@ void TTrayIcon::SetVisible(bool value) {
         m_visible = false;
         m_balloonVisible = false;
     }
+}
+
+void TTrayIcon::putIcon() {
+    const QString tip = cut(m_tip, m_shellVersion50 ? kTipLength : kShortTipLength);
+    if (m_visible)
+        m_shell->modify(m_icon, tip);
+    else if (m_shell->add(m_icon, tip))
+        m_visible = true;
 }
 
 void TTrayIcon::SetBalloonVisible(bool value) {
@@ -182,6 +188,17 @@ void TTrayIcon::Notify(TrayNotification msg) {
     case TrayNotification::BalloonUserClick:
         run(OnBalloonUserClick, msg);
         m_balloonVisible = false;
+        break;
+    case TrayNotification::AreaCreated:
+        // No balloon for it: the program did not change, only the desktop did.
+        if (m_loaded && m_wanted)
+            putIcon();
+        run(OnAreaChange, msg);
+        break;
+    case TrayNotification::AreaGone:
+        m_visible = false;
+        m_balloonVisible = false;
+        run(OnAreaChange, msg);
         break;
     }
 }

@@ -17,9 +17,12 @@ namespace telvorin {
 // nothing of the rest of the client.
 //
 // Set the properties, then call Loaded(): until then Visible and BalloonVisible are only
-// remembered. Tip, Text, IconType, Timeout, AutoBalloon, PopupMenu and the events take
-// effect at the next call that uses them; in particular a new Tip or Icon reaches the hover
-// tip only at the next SetVisible(true), while a new Tip is the next balloon's title.
+// remembered. An icon asked to be visible appears as soon as a notification area exists,
+// also one that starts later or anew; while there is none, Visible is false.
+//
+// Tip, Text, IconType, Timeout, AutoBalloon, PopupMenu and the events take effect at the
+// next call that uses them; in particular a new Tip or Icon reaches the hover tip only at
+// the next SetVisible(true), while a new Tip is the next balloon's title.
 class TTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -98,8 +101,12 @@ public:
     TMouseNotifyEvent OnBalloonHide;
     TMouseNotifyEvent OnBalloonTimeOut;
     TMouseNotifyEvent OnBalloonUserClick;
+    // The notification area came (AreaCreated, the icon is back if asked for) or went.
+    TMouseNotifyEvent OnAreaChange;
 
 private:
+    // Puts the icon into the notification area, or refreshes it there.
+    void putIcon();
     void run(const TMouseNotifyEvent& event, TrayNotification msg);
     void run(const TNotifyMessageEvent& event, Qt::MouseButton button, TrayNotification msg);
 
@@ -108,6 +115,7 @@ private:
     bool m_autoBalloon = false;
     bool m_shellVersion50 = false;
     bool m_visible = false;
+    bool m_wanted = false; // Visible was asked for, area or not
     bool m_balloonVisible = false;
     QIcon m_icon;
     QString m_tip;

@@ -9,7 +9,7 @@ class QMenu;
 namespace telvorin {
 
 // What the notification area tells about its icon: the mouse on the icon, keyboard
-// selection, and what became of the balloon.
+// selection, what became of the balloon, and that the area itself came or went.
 enum class TrayNotification {
     ContextMenu,
     MouseMove,
@@ -28,6 +28,8 @@ enum class TrayNotification {
     BalloonHide,
     BalloonTimeOut,
     BalloonUserClick,
+    AreaCreated, // a notification area started, after the program or anew
+    AreaGone,    // it went away, and the icon with it
 };
 
 // The icon drawn inside a balloon.

@@ -1,7 +1,7 @@
 #include "mqtt_client.h"
 
+#include "base/host_lookup.h"
 #include "mqtt_topics.h"
-#include "server/sources/host_lookup.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>

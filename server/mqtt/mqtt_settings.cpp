@@ -1,7 +1,7 @@
 #include "mqtt_settings.h"
 
+#include "base/host_lookup.h"
 #include "server/command_line.h"
-#include "server/sources/host_lookup.h"
 
 #include <mosquitto.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_reader.h"
+#include "base/line_reader.h"
 #include "peer_source.h"
 
 #include <string>

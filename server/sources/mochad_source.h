@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host_lookup.h"
-#include "line_reader.h"
+#include "base/host_lookup.h"
+#include "base/line_reader.h"
 #include "mochad_decoder.h"
 #include "peer_source.h"
 

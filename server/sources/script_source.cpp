@@ -1,7 +1,7 @@
 #include "script_source.h"
 
+#include "base/line_reader.h"
 #include "base/unique_fd.h"
-#include "line_reader.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
+#include "base/host_lookup.h"
 #include "cm11a_source.h"
 #include "demo_source.h"
 #include "evdev_source.h"
-#include "host_lookup.h"
 #include "lirc_source.h"
 #include "mochad_source.h"
 #include "script_source.h"

@@ -44,9 +44,8 @@ TEST(MouseCommandText, EveryWizardTextDecodes) {
     using T = MouseCommand::Type;
     for (int doubled = 0; doubled < 2; ++doubled) {
         for (std::size_t i = 0; i < kMouseCommandTexts.size(); ++i) {
-            QString text = u8(kMouseCommandTexts[i]);
-            if (doubled)
-                text += kDoubleMarker;
+            const QString text = encodeMouseCommand(i, doubled);
+            EXPECT_EQ(text, u8(kMouseCommandTexts[i]) + (doubled ? " (x2)" : ""));
             const auto command = decodeMouseCommand(text);
             SCOPED_TRACE(text.toStdString());
             EXPECT_EQ(command.repeat, doubled ? 2 : 1);
@@ -127,6 +126,71 @@ TEST(SwitchChangeText, TargetAndState) {
         const auto change = decodeSwitchChange(u8(c.parameter));
         EXPECT_EQ(change.mask, c.mask) << c.parameter;
         EXPECT_EQ(change.mode, c.mode) << c.parameter;
+    }
+}
+
+// What the wizard writes is read back as it was meant, and a stored text as the wizard
+// would write it comes back unchanged.
+TEST(ActionCodec, StoredTextsRoundTrip) {
+    const struct {
+        std::vector<KeyToken> tokens;
+        const char* text;
+    } keys[] = {
+        {{{0x11, true}, {0x43, true}, {0x43, false}, {0x11, false}}, "[+11][+43][-43][-11]"},
+        {{{0x0D, true}, {0x0D, false}}, "[+0D][-0D]"},
+        {{}, ""},
+    };
+    for (const auto& c : keys) {
+        EXPECT_EQ(encodeKeySequence(c.tokens), u8(c.text));
+        EXPECT_EQ(decodeKeySequence(u8(c.text)), c.tokens) << c.text;
+    }
+
+    const struct {
+        LaunchParameter launch;
+        const char* text;
+    } launches[] = {
+        {{"/usr/bin/vlc", ""}, "/usr/bin/vlc"},
+        {{"/usr/bin/vlc", "--fullscreen"}, "/usr/bin/vlc * --fullscreen"},
+        {{"a", "b * c"}, "a * b * c"},
+        {{QString::fromUtf8("/home/łucja/gra"), "-x"}, "/home/łucja/gra * -x"},
+        {{"", ""}, ""},
+    };
+    for (const auto& c : launches) {
+        EXPECT_EQ(encodeLaunchParameter(c.launch), u8(c.text));
+        EXPECT_EQ(decodeLaunchParameter(u8(c.text)), c.launch) << c.text;
+    }
+
+    const struct {
+        SwitchChange change;
+        const char* text;
+    } switches[] = {
+        {{0x01, SwitchMode::Set}, "A (Ustaw)"},
+        {{0x02, SwitchMode::Reset}, "B (Skasuj)"},
+        {{0x80, SwitchMode::Toggle}, "H (Zamień)"},
+        {{0xFF, SwitchMode::Set}, "Wszystkie (Ustaw)"},
+        {{0xFF, SwitchMode::Reset}, "Wszystkie (Skasuj)"},
+        {{0xFF, SwitchMode::Toggle}, "Wszystkie (Zamień)"},
+    };
+    for (const auto& c : switches) {
+        EXPECT_EQ(encodeSwitchChange(c.change), u8(c.text));
+        EXPECT_EQ(decodeSwitchChange(u8(c.text)), c.change) << c.text;
+    }
+    for (std::size_t i = 0; i < kSwitchTargets.size(); ++i) {
+        for (SwitchMode mode : {SwitchMode::Set, SwitchMode::Reset, SwitchMode::Toggle}) {
+            const SwitchChange change{static_cast<std::uint8_t>(i < 8 ? 1u << i : 0xFFu), mode};
+            EXPECT_EQ(decodeSwitchChange(encodeSwitchChange(change)), change) << i;
+        }
+    }
+
+    EXPECT_EQ(encodeSystemFunction(SystemFunction::ShowSwitchState),
+              u8("Pokazanie stanu przełączników"));
+    EXPECT_EQ(encodeSystemFunction(SystemFunction::Stop), u8("Zatrzymanie sprawdzenia zdarzeń"));
+    EXPECT_EQ(encodeSystemFunction(SystemFunction::None), "");
+    for (std::size_t i = 0; i < kFunctionNames.size(); ++i) {
+        const auto function = static_cast<SystemFunction>(i + 1);
+        EXPECT_EQ(decodeSystemFunction(encodeSystemFunction(function)), function);
+        EXPECT_EQ(encodeSystemFunction(decodeSystemFunction(u8(kFunctionNames[i]))),
+                  u8(kFunctionNames[i]));
     }
 }
 

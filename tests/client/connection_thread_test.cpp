@@ -1,4 +1,6 @@
 #include "client/core/connection_thread.h"
+#include "protocol/codepage.h"
+#include "protocol/event_line.h"
 #include "support/live_server.h"
 #include "support/qt_wait.h"
 
@@ -20,37 +22,28 @@ using test::LiveServer;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
-struct Matched {
-    QString device, button;
-    int level;
-    bool operator==(const Matched&) const = default;
-    friend void PrintTo(const Matched& m, std::ostream* out) {
-        *out << m.device.toStdString() << "/" << m.button.toStdString() << "/" << m.level;
-    }
-};
-
-// Records what the connection asks of the main window.
-class RecordingHost : public ConnectionHost {
+// Records what one attempt hands to the main thread: its states, and of each line the
+// device, button and number fields.
+class Recorder {
 public:
-    void ShowConnectionState(bool connected) override { states.push_back(connected); }
-    void EnableOnOffButton() override { ++enables; }
-    bool Unattended() const override { return unattended.load(); }
-    void ClearUnattended() override { unattended.store(false); }
-    bool WizardOpen() const override { return wizardOpen; }
-    void FillWizard(const QString& device, const QString& button) override {
-        wizard.push_back({device, button, 0});
-    }
-    void MatchEvent(const QString& device, const QString& button, int level, const QString&,
-                    const QString&) override {
-        matched.push_back({device, button, level});
+    void watch(TCPThread& thread) {
+        QObject::connect(&thread, &TCPThread::connectionChanged, &m_context,
+                         [this](bool connected) { states.push_back(connected); });
+        QObject::connect(&thread, &TCPThread::lineReceived, &m_context,
+                         [this](const QByteArray& line) {
+                             const std::string text = line.toStdString();
+                             const auto fields = splitEventLine(text);
+                             lines.push_back(std::string(fields[1]) + "/" + std::string(fields[2]) +
+                                             "/" + std::string(fields[3]));
+                         });
+        thread.start();
     }
 
     std::vector<bool> states;
-    int enables = 0;
-    std::atomic<bool> unattended{false};
-    bool wizardOpen = false;
-    std::vector<Matched> wizard;
-    std::vector<Matched> matched;
+    std::vector<std::string> lines;
+
+private:
+    QObject m_context;
 };
 
 // A peer that accepts one connection, keeps the password block it gets and answers with
@@ -103,11 +96,12 @@ private:
     std::string m_block;
 };
 
-TEST(ConnectionThread, DeliversEventLinesToMatchingOrToTheOpenWizard) {
+TEST(ConnectionThread, DeliversEveryLineInOrder) {
     LiveServer server("K4m");
-    RecordingHost host;
-    auto thread = std::make_unique<TCPThread>(host, "localhost", server.port(), "K4m");
-    ASSERT_TRUE(waitUntil([&] { return host.enables == 1; }));
+    Recorder host;
+    auto thread = std::make_unique<TCPThread>("localhost", server.port(), "K4m");
+    host.watch(*thread);
+    ASSERT_TRUE(waitUntil([&] { return !host.states.empty(); }));
     EXPECT_EQ(host.states.front(), true);
     EXPECT_TRUE(thread->Connected());
 
@@ -115,25 +109,17 @@ TEST(ConnectionThread, DeliversEventLinesToMatchingOrToTheOpenWizard) {
     // in order, so once the marker is in nothing older can follow.
     ASSERT_TRUE(waitUntil([&] {
         server.send({"recvrf", "sync", "On", "0", "", "", ""});
-        return !host.matched.empty();
+        return !host.lines.empty();
     }));
     server.send({"recvrf", "marker", "On", "0", "", "", ""});
-    ASSERT_TRUE(waitUntil([&] { return host.matched.back().device == "marker"; }));
-    host.matched.clear();
-    server.send({"recvplc", "A1", "Off", "", "", "", ""}); // no number: level -1
-    ASSERT_TRUE(waitUntil([&] { return host.matched.size() == 1; }));
-    server.send({"other", "x", "y", "1", "", "", ""}); // ERR5: dropped
+    ASSERT_TRUE(waitUntil([&] { return host.lines.back() == "marker/On/0"; }));
+    host.lines.clear();
+    server.send({"recvplc", "A1", "Off", "", "", "", ""});
+    ASSERT_TRUE(waitUntil([&] { return host.lines.size() == 1; }));
     server.send({"recvrf", "Pilot", "Głośniej", "2", "", "", ""});
-    ASSERT_TRUE(waitUntil([&] { return host.matched.size() == 2; }));
-    EXPECT_EQ(host.matched[0], (Matched{"A1", "Off", -1}));
-    EXPECT_EQ(host.matched[1], (Matched{"Pilot", QString::fromUtf8("Głośniej"), 2}));
-
-    host.wizardOpen = true;
-    server.send({"recvrf", "B2", "Dim", "0", "", "", ""});
-    ASSERT_TRUE(waitUntil([&] { return host.wizard.size() == 1; }));
-    EXPECT_EQ(host.wizard[0].device, "B2");
-    EXPECT_EQ(host.wizard[0].button, "Dim");
-    EXPECT_EQ(host.matched.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return host.lines.size() == 2; }));
+    EXPECT_EQ(host.lines[0], "A1/Off/");
+    EXPECT_EQ(host.lines[1], utf8ToCp1250("Pilot/Głośniej/2"));
 
     thread.reset(); // stops it and shows the state not connected
     EXPECT_EQ(host.states.back(), false);
@@ -141,45 +127,43 @@ TEST(ConnectionThread, DeliversEventLinesToMatchingOrToTheOpenWizard) {
 
 TEST(ConnectionThread, WrongPasswordShowsAShortConnection) {
     LiveServer server("K4m");
-    RecordingHost host;
-    TCPThread thread(host, "127.0.0.1", server.port(), "k4m");
+    Recorder host;
+    TCPThread thread("127.0.0.1", server.port(), "k4m");
+    host.watch(thread);
     ASSERT_TRUE(waitUntil([&] { return host.states.size() >= 2; }));
     EXPECT_EQ(host.states[0], true);
     EXPECT_EQ(host.states[1], false);
     EXPECT_FALSE(thread.Connected());
 }
 
-TEST(ConnectionThread, NoServerGivesUpAtOnceUnlessUnattended) {
-    const auto port = test::freePort();
-    RecordingHost host;
-    TCPThread thread(host, "127.0.0.1", port, "");
-    ASSERT_TRUE(waitUntil([&] { return host.enables == 1; }));
-    EXPECT_EQ(host.states.front(), false);
-    EXPECT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+TEST(ConnectionThread, NoServerGivesUpAtOnce) {
+    struct Case {
+        QString host;
+        ConnectFailure failure;
+    } cases[] = {
+        {"127.0.0.1", ConnectFailure::NoServer},
+        // Not a name a resolver would even ask for, so no name server is needed.
+        {"no such host", ConnectFailure::HostUnknown},
+    };
+    for (const auto& c : cases) {
+        Recorder host;
+        TCPThread thread(c.host, test::freePort(), "");
+        host.watch(thread);
+        ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.states, std::vector<bool>{false});
+        EXPECT_EQ(thread.failure(), c.failure);
+    }
 }
 
-TEST(ConnectionThread, UnattendedRetriesUntilTheServerComesUp) {
-    const auto port = test::freePort();
-    RecordingHost host;
-    host.unattended = true;
-    TCPThread thread(host, "127.0.0.1", port, "pw");
-    std::this_thread::sleep_for(200ms);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(host.states.empty()) << "nothing is shown while retrying";
-    LiveServer server("pw", port);
-    ASSERT_TRUE(waitUntil([&] { return !host.states.empty(); }));
-    EXPECT_EQ(host.states.front(), true);
-    EXPECT_TRUE(waitUntil([&] { return !host.unattended.load(); }))
-        << "a connection ends the unattended retries";
-}
-
-TEST(ConnectionThread, StoppingWhileRetryingDoesNotHang) {
-    RecordingHost host;
-    host.unattended = true;
-    auto thread = std::make_unique<TCPThread>(host, "127.0.0.1", test::freePort(), "");
+TEST(ConnectionThread, StoppingWhileConnectingDoesNotHang) {
+    Recorder host;
+    // An address that takes no connection and refuses none: the connect waits.
+    auto thread = std::make_unique<TCPThread>("192.0.2.1", 10002, "");
+    host.watch(*thread);
     std::this_thread::sleep_for(100ms);
     thread.reset();
-    EXPECT_EQ(host.states.back(), false);
+    EXPECT_EQ(host.states, std::vector<bool>{false});
 }
 
 TEST(ConnectionThread, PasswordBlockIsWindows1250CutTo63Bytes) {
@@ -193,8 +177,8 @@ TEST(ConnectionThread, PasswordBlockIsWindows1250CutTo63Bytes) {
     };
     for (const auto& c : cases) {
         ScriptedPeer peer("");
-        RecordingHost host;
-        TCPThread thread(host, "127.0.0.1", peer.port(), c.password);
+        TCPThread thread("127.0.0.1", peer.port(), c.password);
+        thread.start();
         ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
         EXPECT_EQ(peer.block(), c.block);
     }
@@ -209,12 +193,12 @@ TEST(ConnectionThread, ReadsWhatAFaultyServerSendsSafely) {
                       "\tOn\t1\t\r\n" // dropped whole
                       "RFC4:\tA1\tOff\t3\t\r\n"
                       "RFC4:\tA2\tOn\t4"); // cut short by the close
-    RecordingHost host;
-    TCPThread thread(host, "127.0.0.1", peer.port(), "");
+    Recorder host;
+    TCPThread thread("127.0.0.1", peer.port(), "");
+    host.watch(thread);
     ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(host.matched,
-              (std::vector<Matched>{{"X10", "On", 0}, {"A1", "Off", 3}, {"A2", "On", 4}}));
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"X10/On/0", "A1/Off/3", "A2/On/4"}));
 }
 
 // Whatever its length, and wherever the reads cut it (they take 2 KiB at a time), a line
@@ -227,14 +211,15 @@ TEST(ConnectionThread, ALineTooLongIsDroppedWholeAndTheNextOneKept) {
         std::string line = "RFC4:\tLong\tOn\t1\t";
         line.resize(length, 'z');
         ScriptedPeer peer(line + "\r\nRFC4:\tA1\tOff\t3\t\r\nRFC4:\tA2\tOn\t4\t\r\n");
-        RecordingHost host;
-        TCPThread thread(host, "127.0.0.1", peer.port(), "");
+        Recorder host;
+        TCPThread thread("127.0.0.1", peer.port(), "");
+        host.watch(thread);
         ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
         QCoreApplication::processEvents();
-        std::vector<Matched> expected{{"A1", "Off", 3}, {"A2", "On", 4}};
+        std::vector<std::string> expected{"A1/Off/3", "A2/On/4"};
         if (length <= max)
-            expected.insert(expected.begin(), Matched{"Long", "On", 1});
-        EXPECT_EQ(host.matched, expected) << "line of " << length << " bytes";
+            expected.insert(expected.begin(), "Long/On/1");
+        EXPECT_EQ(host.lines, expected) << "line of " << length << " bytes";
     }
 }
 

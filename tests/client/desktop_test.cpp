@@ -1,26 +1,18 @@
-// clang-format off
-// GoogleTest first: Xlib defines None and Bool as macros.
-#include <gtest/gtest.h>
-// clang-format on
+#include "desktop_fixture.h"
 
 #include "client/actions/layered_window.h"
-#include "client/core/config.h"
 #include "client/core/event_table.h"
-#include "client/trayicon/tray_icon.h"
+#include "client/editors/event_wizard.h"
 #include "support/norrik_server.h"
-#include "support/private_desktop.h"
-#include "support/qt_wait.h"
-#include "support/scoped_env.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QWidget>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,152 +21,15 @@
 namespace telvorin {
 namespace {
 
+using velmar::TForm2;
+
+using test::centreOf;
+using test::centreOfIcon;
+using test::Desktop;
+using test::embeddedTrayIcon;
+using test::topLevelOfClass;
 using test::waitUntil;
-using Desktop = test::PrivateDesktop;
-
-// Looks at the X server from outside the application, as the desktop sees it, and plays
-// the user's mouse through XTEST.
-class XProbe {
-public:
-    XProbe() : m_display(XOpenDisplay(nullptr)) {}
-    ~XProbe() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    XProbe(const XProbe&) = delete;
-    XProbe& operator=(const XProbe&) = delete;
-
-    bool ready() const { return m_display != nullptr; }
-    Window root() const { return DefaultRootWindow(m_display); }
-
-    struct Placement {
-        bool viewable = false;
-        QRect geometry; // on the screen
-        int depth = 0;
-        bool overrideRedirect = false;
-    };
-    Placement placement(Window window) {
-        Placement result;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_display, window, &attributes))
-            return result;
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(m_display, window, root(), 0, 0, &x, &y, &child);
-        result.viewable = attributes.map_state == IsViewable;
-        result.geometry = QRect(x, y, attributes.width, attributes.height);
-        result.depth = attributes.depth;
-        result.overrideRedirect = attributes.override_redirect;
-        return result;
-    }
-
-    // The topmost window of the screen at `at`; 0 for the root.
-    Window windowAt(QPoint at) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, root(), root(), at.x(), at.y(), &x, &y, &child);
-        return child;
-    }
-
-    // The first window of the screen named `name`, mapped or not; 0 when there is none.
-    Window windowNamed(const std::string& wanted) {
-        Window rootReturn, parent;
-        Window* children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        if (XQueryTree(m_display, root(), &rootReturn, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i)
-                if (name(children[i]) == wanted)
-                    found = children[i];
-            XFree(children);
-        }
-        return found;
-    }
-
-    std::string name(Window window) {
-        char* text = nullptr;
-        std::string result;
-        if (XFetchName(m_display, window, &text) && text)
-            result = text;
-        if (text)
-            XFree(text);
-        return result;
-    }
-
-    Window focus() {
-        Window window = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &window, &revert);
-        return window;
-    }
-
-    QColor screenPixel(QPoint at) {
-        XImage* image = XGetImage(m_display, root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return QColor((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    }
-
-    void movePointer(QPoint to) {
-        XTestFakeMotionEvent(m_display, -1, to.x(), to.y(), CurrentTime);
-        XFlush(m_display);
-    }
-
-    void click(QPoint at, unsigned button) {
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-        XFlush(m_display);
-    }
-
-    // A plain window of ours over the whole screen in `colour`, with the focus, that
-    // notes the button presses reaching it.
-    Window coverScreen(QColor colour) {
-        const unsigned long pixel = (colour.red() << 16) | (colour.green() << 8) | colour.blue();
-        const Window window = XCreateSimpleWindow(m_display, root(), 0, 0, Desktop::kWidth,
-                                                  Desktop::kHeight, 0, 0, pixel);
-        XSelectInput(m_display, window, StructureNotifyMask | ButtonPressMask);
-        XMapWindow(m_display, window);
-        XEvent event;
-        do
-            XNextEvent(m_display, &event);
-        while (event.type != MapNotify);
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        XSync(m_display, False);
-        return window;
-    }
-
-    // Whether a button press has reached a window of ours, waiting up to 5 s.
-    bool buttonPressArrived() {
-        return waitUntil(
-            [&] {
-                while (XPending(m_display) > 0) {
-                    XEvent event;
-                    XNextEvent(m_display, &event);
-                    if (event.type == ButtonPress)
-                        return true;
-                }
-                return false;
-            },
-            std::chrono::seconds(5));
-    }
-
-private:
-    Display* m_display;
-};
-
-QWidget* topLevelOfClass(const char* className) {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->isWindow() && widget->isVisible() &&
-            qstrcmp(widget->metaObject()->className(), className) == 0)
-            return widget;
-    return nullptr;
-}
-
-// The corner where trayer keeps its panel.
-const QRect kTrayPanel(Desktop::kWidth - 200, Desktop::kHeight - 32, 200, 32);
+using test::XProbe;
 
 // A tray icon set up as the main window sets its own, its events written down.
 class TrayOnDesktop : public testing::Test {
@@ -211,29 +66,11 @@ protected:
         m_tray.Loaded();
     }
 
-    // The icon's own window, once the tray host has taken it in; null until then.
-    QWidget* embeddedIcon() {
-        QWidget* icon = topLevelOfClass("QSystemTrayIconSys");
-        if (!icon)
-            return nullptr;
-        const XProbe::Placement placed = m_probe.placement(icon->winId());
-        return placed.viewable && kTrayPanel.contains(placed.geometry) ? icon : nullptr;
-    }
+    QWidget* embeddedIcon() { return embeddedTrayIcon(m_probe); }
 
     QStringList takeEvents() { return std::exchange(m_events, {}); }
 
-    // The balloon, once the X server shows it where Qt put it; null when none comes.
-    QWidget* shownBalloon() {
-        QWidget* balloon = nullptr;
-        const bool shown = waitUntil([&] {
-            balloon = topLevelOfClass("QBalloonTip");
-            if (!balloon)
-                return false;
-            const Window window = m_probe.windowAt(balloon->geometry().center());
-            return window && m_probe.placement(window).geometry == balloon->geometry();
-        });
-        return shown ? balloon : nullptr;
-    }
+    QWidget* shownBalloon() { return test::shownBalloon(m_probe); }
 
     // Moves the mouse onto the balloon until Qt sees it there.
     bool restOnBalloon() {
@@ -346,12 +183,12 @@ TEST(OsdOnDesktop, ShownTranslucentAtTheCornerWithoutFocusThenGone) {
     XProbe probe;
     ASSERT_TRUE(probe.ready());
     const QColor backdrop(40, 80, 160);
-    const Window below = probe.coverScreen(backdrop);
+    const XProbe::WindowId below = probe.coverScreen(backdrop);
 
     QTemporaryDir folder;
     TLayeredWindow osd(folder.path() + u'/');
     osd.ShowText(QStringLiteral("Telvorin"));
-    Window window = 0;
+    XProbe::WindowId window = 0;
     ASSERT_TRUE(waitUntil([&] {
         window = probe.windowNamed("Telvorin [OSD]");
         return window && probe.placement(window).viewable;
@@ -432,7 +269,7 @@ TEST(VelmarOnDesktop, ARemotePressShowsItsNameAtTheCorner) {
     ASSERT_GE(writer, 0);
 
     // Pressed until velmar, connecting meanwhile, shows it.
-    Window osd = 0;
+    XProbe::WindowId osd = 0;
     ASSERT_TRUE(waitUntil([&] {
         const char press[] = "recvrf\tA1\tOn\t0\n";
         [[maybe_unused]] auto written = ::write(writer, press, sizeof press - 1);
@@ -448,6 +285,169 @@ TEST(VelmarOnDesktop, ARemotePressShowsItsNameAtTheCorner) {
     velmar.signal(SIGTERM);
     EXPECT_EQ(velmar.wait(), 0);
     EXPECT_NE(velmar.output().find("key down 0xAF"), std::string::npos) << velmar.output();
+}
+
+// A text too long for the space left of the corner starts at the screen's left edge, and
+// one wider than the screen is drawn smaller.
+TEST(OsdOnDesktop, ALongTextStaysOnTheScreen) {
+    XProbe probe;
+    ASSERT_TRUE(probe.ready());
+    QTemporaryDir folder;
+    TLayeredWindow osd(folder.path() + u'/');
+    const QRect screen(0, 0, Desktop::kWidth, Desktop::kHeight);
+    for (const QString& text :
+         {QString::fromUtf8("Głośniej w salonie, ciszej w kuchni"),
+          QString::fromUtf8("Głośniej w salonie i w kuchni, ciszej w sypialni i w łazience")}) {
+        SCOPED_TRACE(text.toStdString());
+        osd.ShowText(text);
+        XProbe::WindowId window = 0;
+        QRect placed;
+        ASSERT_TRUE(waitUntil([&] {
+            window = probe.windowNamed("Telvorin [OSD]");
+            const XProbe::Placement placement = probe.placement(window);
+            placed = placement.geometry;
+            return window && placement.viewable && placed.size() == osd.Image().size();
+        }));
+        EXPECT_TRUE(screen.contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        EXPECT_EQ(placed.bottom() + 1, Desktop::kHeight - 75);
+        osd.HideOsd();
+    }
+}
+
+class VelmarWindow : public test::VelmarWindowOnDesktop {};
+
+// Qt's balloon takes the whole click, release and all: the icon hears no release after it.
+TEST_F(VelmarWindow, AClickOnTheIconAfterABalloonsClickHidesTheWindow) {
+    QWidget* icon = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (icon = embeddedTrayIcon(m_probe)) != nullptr; }));
+    ASSERT_FALSE(m_form->isVisible());
+    m_form->ShowConnectionState(true); // a real change, with balloons on
+    QWidget* balloon = test::shownBalloon(m_probe);
+    ASSERT_NE(balloon, nullptr);
+    m_probe.click(balloon->geometry().center(), 1);
+    ASSERT_TRUE(waitUntil([&] { return m_form->isVisible(); }));
+
+    m_probe.click(centreOfIcon(m_probe, icon), 1);
+    EXPECT_TRUE(waitUntil([&] { return !m_form->isVisible(); }));
+    m_probe.click(centreOfIcon(m_probe, icon), 1);
+    EXPECT_TRUE(waitUntil([&] { return m_form->isVisible(); }));
+}
+
+TEST_F(VelmarWindow, TheIconsHoverTipIsTheProgramsName) {
+    QWidget* icon = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (icon = embeddedTrayIcon(m_probe)) != nullptr; }));
+    // Resting on the icon after a move onto it; moved off and on again should Qt have
+    // missed the first one.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        m_probe.movePointer(QPoint(0, 0));
+        m_probe.movePointer(centreOfIcon(m_probe, icon));
+        shown = waitUntil([&] { return QToolTip::isVisible(); }, std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QToolTip::text(), "Telvorin");
+    m_probe.movePointer(QPoint(0, 0));
+}
+
+TEST_F(VelmarWindow, EnterPressesOk) {
+    const struct {
+        const char* focus;
+        const char* key;
+    } cases[] = {
+        {"ListView1", "Return"},
+        {"ListView1", "KP_Enter"},
+        {"ComboBox1", "Return"},
+        {"Button1", "KP_Enter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " " + c.key);
+        bringUp();
+        auto* focus = m_form->findChild<QWidget*>(QLatin1String(c.focus));
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus();
+        ASSERT_EQ(m_form->focusWidget(), focus);
+        m_probe.tap(c.key);
+        EXPECT_TRUE(waitUntil([&] { return !m_form->isVisible(); }));
+    }
+}
+
+// The wizard on its key page with the focus in the key field, as the user leaves it after
+// a click into the field.
+class WizardOnDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_probe.ready());
+        m_wizard = std::make_unique<TForm2>(nullptr);
+        m_wizard->CaptureEvent("A1", "On");
+        m_wizard->findChild<QPushButton*>("Button1")->click(); // "Dalej >"
+        m_wizard->show();
+        m_wizard->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_wizard.get(); }));
+        m_keys = m_wizard->findChild<QLineEdit*>("Edit3");
+        ASSERT_NE(m_keys, nullptr);
+        m_probe.click(centreOf(m_keys), 1);
+        ASSERT_TRUE(waitUntil([&] { return m_keys->hasFocus(); }));
+    }
+
+    // Typed last, so that everything sent before it has arrived once it shows.
+    bool settled() {
+        m_probe.tap("z");
+        return waitUntil([&] { return m_keys->text().endsWith("[+5A][-5A]"); });
+    }
+
+    XProbe m_probe;
+    std::unique_ptr<TForm2> m_wizard;
+    QLineEdit* m_keys = nullptr;
+};
+
+// The X server repeats a held key as releases and presses.
+TEST_F(WizardOnDesktop, AHeldKeyRecordsItsRepeatsAndOneRelease) {
+    // Held for two seconds, while the program waits for events as it does when the user
+    // works with it; Qt takes a release for a repeat's only when the press behind it has
+    // already come in, which an idle program often misses.
+    m_probe.key("a", true);
+    QEventLoop idle;
+    QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+    idle.exec();
+    m_probe.key("a", false);
+    ASSERT_TRUE(settled());
+    const QString text = m_keys->text();
+    EXPECT_TRUE(
+        QRegularExpression(R"(^(\[\+41\]){3,}\[-41\]\[\+5A\]\[-5A\]$)").match(text).hasMatch())
+        << text.toStdString();
+}
+
+TEST_F(WizardOnDesktop, ASpecialKeyChosenByKeyboardAddsOnlyItsToken) {
+    auto* special = m_wizard->findChild<QToolButton*>("ToolButton2");
+    ASSERT_NE(special, nullptr);
+    // The menu runs its own event loop: the keys are played from within it, one step each
+    // time a new menu has opened. Enter is let go as a hand lets it go, after the menu has
+    // taken the press and closed.
+    const char* const steps[][2] = {{"Down", "Right"}, {"Right", nullptr}};
+    std::size_t step = 0;
+    QWidget* lastMenu = nullptr;
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu || menu == lastMenu || step == std::size(steps))
+            return;
+        lastMenu = menu;
+        for (const char* key : steps[step])
+            if (key)
+                m_probe.tap(key);
+        if (++step == std::size(steps))
+            m_probe.key("Return", true);
+    });
+    player.start(10);
+    // "Wstaw klawisz specjalny" → "A - Z" → "A" → "Naciśnięcie"
+    m_probe.click(special->mapToGlobal(QPoint(special->width() - 4, special->height() / 2)), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return step == std::size(steps) && QApplication::activePopupWidget() == nullptr; }));
+    player.stop();
+    m_probe.key("Return", false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(m_keys->text(), "[+41][+5A][-5A]");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // GoogleTest main for tests on a real X desktop: starts a private one (Xvfb, compositor,
-// tray host), then a QApplication on it. Listing the tests starts nothing.
+// tray host; or with TELVORIN_BARE_DESKTOP the X server alone, the tests starting the
+// rest), then a QApplication on it. Listing the tests starts nothing.
 #include "support/private_desktop.h"
 
 #include <QApplication>
@@ -12,7 +13,11 @@ int main(int argc, char** argv) {
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+#ifdef TELVORIN_BARE_DESKTOP
+    telvorin::test::PrivateDesktop desktop(telvorin::test::PrivateDesktop::Parts::ServerOnly);
+#else
     telvorin::test::PrivateDesktop desktop;
+#endif
     if (!desktop.ready()) {
         std::cerr << "No private desktop: " << desktop.problem() << '\n';
         return 1;

@@ -9,10 +9,12 @@
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/when_shown.h"
 
 #include "support/live_server.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -47,30 +49,6 @@ template <typename Widget> Widget* control(const QObject* form, const char* name
     auto* widget = form->findChild<Widget*>(QLatin1String(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-}
-
-// Runs `drive` on the next modal dialog of type `Dialog` once it shows, from inside its
-// event loop; a dialog the test left open is cancelled, so that a failure never hangs.
-template <typename Dialog> void whenShown(std::function<void(Dialog&)> drive) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QDeadlineTimer>(kPatience.count());
-    QObject::connect(timer, &QTimer::timeout, [timer, drive, started] {
-        QPointer<Dialog> dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (started->hasExpired()) {
-                timer->deleteLater();
-                timer->stop();
-                ADD_FAILURE() << "no dialog showed";
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        drive(*dialog);
-        if (dialog && dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start(5);
 }
 
 // A click on a widget, where the user would click it: on the box and caption of a check
@@ -131,13 +109,19 @@ protected:
     void create(QStringList arguments = {"velmar"}) {
         auto shell = std::make_unique<RecordingTrayShell>();
         m_calls = shell->calls();
-        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
-                                          arguments);
-        InstallEditors(*m_form);
+        m_form = std::make_unique<velmar::TForm1>(
+            m_session, std::make_unique<TTrayIcon>(std::move(shell)), arguments);
+        velmar::InstallEditors(*m_form);
         m_form->show();
     }
 
-    bool connectedShown() const { return m_form->Button4()->text() == QString::fromUtf8("Wyłącz"); }
+    // Controls by their names.
+    QToolButton* toolButton(int number) const {
+        return m_form->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(number));
+    }
+    QComboBox* setList() const { return m_form->findChild<QComboBox*>("ComboBox1"); }
+    QPushButton* connectButton() const { return m_form->findChild<QPushButton*>("Button4"); }
+    bool connectedShown() const { return connectButton()->text() == QString::fromUtf8("Wyłącz"); }
     void connectNow() {
         m_form->Button4Click();
         ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
@@ -171,9 +155,11 @@ protected:
     ScopedEnv m_configHome;
     ScopedEnv m_configDirs;
     RecordingInput m_input;
-    ClientEngine m_engine{m_input, [](const QString&, const QString&) {}, [](SessionAction) {}};
+    ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
+                            SessionPolicy::window()};
+    ClientEngine& m_engine = m_session.engine();
     std::shared_ptr<const QStringList> m_calls;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<velmar::TForm1> m_form;
 };
 
 } // namespace telvorin::test

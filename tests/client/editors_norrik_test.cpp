@@ -12,6 +12,8 @@
 namespace telvorin {
 namespace {
 
+using velmar::TForm2;
+
 using namespace std::chrono_literals;
 using test::click;
 using test::control;
@@ -92,7 +94,7 @@ TEST_F(WizardWithNorrik, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {
         click(control<QPushButton>(&wizard, "Button1"));
         click(control<QPushButton>(&wizard, "Button1"));
     });
-    click(m_form->ToolButton(1));
+    click(toolButton(1));
     ASSERT_EQ(m_engine.table().size(), 1);
     EXPECT_EQ(m_engine.table().row(0).id(), "P9");
     EXPECT_EQ(m_engine.table().row(0).button(), "Off");
@@ -125,7 +127,7 @@ TEST_F(WizardWithInputDevice, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {
         for (int page = 0; page < 3; ++page)
             click(control<QPushButton>(&wizard, "Button1"));
     });
-    click(m_form->ToolButton(1));
+    click(toolButton(1));
     ASSERT_EQ(m_engine.table().size(), 1);
     EXPECT_EQ(m_engine.table().row(0).id(), "usb-Vorsk_Pilot-event-kbd");
     EXPECT_EQ(m_engine.table().row(0).button(), "VOLUMEUP");

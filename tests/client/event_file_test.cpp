@@ -93,35 +93,60 @@ TEST_F(EventFiles, LoadingRules) {
         const char* what;
         QByteArray bytes;
         int rows;
+        int faultyEvent; // -1: none
     } cases[] = {
-        {"0, 1 and 3 load two rows", section(0, "A") + section(1, "B") + section(3, "C"), 2},
-        {"missing Nazwa empties the table", section(0, "A") + section(1, "B", ""), 0},
-        {"empty Nazwa loads", section(0, "A", "Nazwa=\r\n"), 1},
-        {"a value of '=' empties the table", section(0, "A", "Nazwa==\r\n"), 0},
+        {"0, 1 and 3 load two rows", section(0, "A") + section(1, "B") + section(3, "C"), 2, -1},
+        {"missing Nazwa is faulty", section(0, "A") + section(1, "B", ""), 1, 1},
+        {"empty Nazwa loads", section(0, "A", "Nazwa=\r\n"), 1, -1},
+        {"a value of '=' is faulty", section(0, "A", "Nazwa==\r\n"), 1, 0},
         {"LF alone and other keys are fine",
-         QByteArray(section(0, "A") + "Extra=1\r\n").replace("\r\n", "\n"), 1},
-        {"no Zdarzenie 0", section(1, "A"), 0},
+         QByteArray(section(0, "A") + "Extra=1\r\n").replace("\r\n", "\n"), 1, -1},
+        {"no Zdarzenie 0", section(1, "A"), 0, -1},
     };
     for (const auto& c : cases) {
         writeBytes(path(), c.bytes);
         EventTable table;
-        table.LoadEventFile(path(), true);
-        EXPECT_EQ(table.size(), c.rows) << c.what;
+        table.append(row("old"));
+        const auto problem = table.LoadEventFile(path(), true);
+        if (c.faultyEvent < 0) {
+            EXPECT_FALSE(problem) << c.what;
+            EXPECT_EQ(table.size(), c.rows) << c.what;
+        } else {
+            ASSERT_TRUE(problem) << c.what;
+            EXPECT_EQ(problem->kind, EventFileProblem::Kind::FaultyEvent) << c.what;
+            EXPECT_EQ(problem->event, c.faultyEvent) << c.what;
+            ASSERT_EQ(table.size(), 1) << c.what;
+            EXPECT_EQ(table.row(0).id(), "old") << c.what << ": the table is left as it was";
+        }
     }
 }
 
-TEST_F(EventFiles, AppendingAndFaultyFiles) {
+TEST_F(EventFiles, AFileThatCannotBeLoadedLeavesTheTableAsItWas) {
     writeBytes(path("a.ini"), section(0, "A") + section(1, "B"));
-    writeBytes(path("bad.ini"), section(0, "X", ""));
+    writeBytes(path("bad.ini"), section(0, "X") + section(1, "Y", ""));
+    // The set list offers folders named "*.ini" too.
+    ASSERT_TRUE(QDir().mkpath(path("folder.ini")));
     for (int i = 0; i < 10; ++i)
         m_table.append(row("R"));
-    m_table.LoadEventFile(path("a.ini"), false);
+    EXPECT_FALSE(m_table.LoadEventFile(path("a.ini"), false));
     EXPECT_EQ(m_table.size(), 12);
     EXPECT_EQ(m_table.row(11).id(), "B");
-    m_table.LoadEventFile(path("bad.ini"), false);
-    EXPECT_EQ(m_table.size(), 0) << "a faulty file empties even an appending load";
-    m_table.LoadEventFile(path("missing.ini"), false);
-    EXPECT_EQ(m_table.size(), 0);
+    const std::vector<EventRow> before = m_table.rows();
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "appending");
+        const auto faulty = m_table.LoadEventFile(path("bad.ini"), replace);
+        ASSERT_TRUE(faulty);
+        EXPECT_EQ(faulty->kind, EventFileProblem::Kind::FaultyEvent);
+        EXPECT_EQ(faulty->event, 1);
+        EXPECT_EQ(m_table.rows(), before);
+        const auto unreadable = m_table.LoadEventFile(path("folder.ini"), replace);
+        ASSERT_TRUE(unreadable);
+        EXPECT_EQ(unreadable->kind, EventFileProblem::Kind::Unreadable);
+        EXPECT_EQ(m_table.rows(), before);
+    }
+    EXPECT_FALSE(m_table.LoadEventFile(path("missing.ini"), false))
+        << "a missing file adds nothing";
+    EXPECT_EQ(m_table.rows(), before);
 }
 
 TEST_F(EventFiles, SetListOffersTheOtherEventFiles) {

@@ -13,6 +13,9 @@
 namespace telvorin {
 namespace {
 
+using velmar::KeyCaptureEdit;
+using velmar::TForm2;
+
 using test::click;
 using test::control;
 using test::waitUntil;
@@ -50,16 +53,16 @@ protected:
         writeSettings(test::freePort());
         create();
         m_wizard = std::make_unique<TForm2>(m_form.get());
-        m_form->SetEventCapture(m_wizard.get());
+        m_session.setEventCapture(m_wizard.get());
         m_wizard->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_wizard.get()));
     }
     void TearDown() override {
-        m_form->SetEventCapture(nullptr);
+        m_session.setEventCapture(nullptr);
         m_wizard.reset();
     }
 
-    void line(const char* text) { TCPThread::DispatchLine(*m_form, QByteArray(text)); }
+    void line(const char* text) { m_session.DispatchLine(QByteArray(text)); }
     template <typename Widget> Widget* get(const char* name) {
         return control<Widget>(m_wizard.get(), name);
     }
@@ -164,7 +167,7 @@ TEST_F(Wizard, EachSwitchIsActiveInactiveOrFree) {
          "abcdefgh"},
     };
     for (const Case& c : cases) {
-        m_form->SetEventCapture(nullptr);
+        m_session.setEventCapture(nullptr);
         m_wizard = std::make_unique<TForm2>(m_form.get());
         m_wizard->show();
         for (const char* name : c.clicks)
@@ -349,7 +352,7 @@ protected:
     // Opens the wizard, learns A1 On, runs `page2` on the action page, finishes.
     void define(std::function<void(TForm2&)> page2, std::function<void(TForm2&)> page3 = {}) {
         whenShown<TForm2>([&](TForm2& wizard) {
-            TCPThread::DispatchLine(*m_form, "RFC4:\tA1\tOn\t\t");
+            m_session.DispatchLine("RFC4:\tA1\tOn\t\t");
             click(control<QPushButton>(&wizard, "Button1"));
             page2(wizard);
             click(control<QPushButton>(&wizard, "Button1"));
@@ -357,7 +360,7 @@ protected:
                 page3(wizard);
             click(control<QPushButton>(&wizard, "Button1"));
         });
-        click(m_form->ToolButton(1));
+        click(toolButton(1));
     }
 
     test::LiveServer m_server;
@@ -454,7 +457,7 @@ TEST_F(Definition, TheRowTakesConditionNameAndTheLastButtonPressed) {
             click(control<QPushButton>(&w, "Button1"));
         },
         [this](TForm2& w) {
-            TCPThread::DispatchLine(*m_form, "RFC4:\tB7\tOff\t\t");
+            m_session.DispatchLine("RFC4:\tB7\tOff\t\t");
             click(control<QCheckBox>(&w, "CheckBox18"));
             test::typeText(control<QLineEdit>(&w, "Edit6"), QString::fromUtf8("Wyłącz"));
         });
@@ -466,42 +469,42 @@ TEST_F(Definition, AddingToAShownSetWritesTheDefaultFileOnly) {
     const QString set = data() + "Kino.ini";
     writeRows(set, {row("K1"), row("K2")});
     m_form->FillConfigSetList(QString());
-    m_form->ComboBox1()->setCurrentIndex(1); // the user picks the set
-    ASSERT_EQ(m_form->ComboBox1()->currentText(), "Kino.ini");
+    setList()->setCurrentIndex(1); // the user picks the set
+    ASSERT_EQ(setList()->currentText(), "Kino.ini");
     ASSERT_EQ(m_engine.table().size(), 2);
 
     define([](TForm2&) {});
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), QString::fromUtf8("(konfiguracja domyślna)"));
+    EXPECT_EQ(setList()->currentText(), QString::fromUtf8("(konfiguracja domyślna)"));
     EXPECT_EQ(rowsOf(defaultFile()).size(), 3u);
     EXPECT_EQ(rowsOf(set), (std::vector<EventRow>{row("K1"), row("K2")}));
 }
 
 TEST_F(Definition, CancelLeavesTheTableAndFilesAlone) {
     whenShown<TForm2>([&](TForm2& wizard) {
-        TCPThread::DispatchLine(*m_form, "RFC4:\tA1\tOn\t\t");
+        m_session.DispatchLine("RFC4:\tA1\tOn\t\t");
         click(control<QPushButton>(&wizard, "Button1"));
         click(control<QPushButton>(&wizard, "Button2"));
     });
-    click(m_form->ToolButton(1));
+    click(toolButton(1));
     EXPECT_EQ(m_engine.table().size(), 0);
     EXPECT_FALSE(QFile::exists(defaultFile()));
-    EXPECT_FALSE(m_form->WizardOpen());
+    EXPECT_FALSE(m_session.capturing());
 }
 
 TEST_F(Definition, EventsReachTheWizardInsteadOfTheTable) {
     m_engine.table().append({{"A1", "", "On", kKeyboard, "[+0D][-0D]", ""}});
-    TCPThread::DispatchLine(*m_form, "RFC4:\tA1\tOn\t0\t");
+    m_session.DispatchLine("RFC4:\tA1\tOn\t0\t");
     ASSERT_EQ(m_input.trace().size(), 2u) << "the row runs while no wizard is open";
     m_input.clear();
     whenShown<TForm2>([&](TForm2& wizard) {
-        EXPECT_TRUE(m_form->WizardOpen());
-        TCPThread::DispatchLine(*m_form, "RFC4:\tA1\tOn\t0\t");
+        EXPECT_TRUE(m_session.capturing());
+        m_session.DispatchLine("RFC4:\tA1\tOn\t0\t");
         EXPECT_EQ(control<QLineEdit>(&wizard, "Edit1")->text(), "A1");
         EXPECT_TRUE(m_input.trace().empty());
         wizard.reject();
     });
-    click(m_form->ToolButton(1));
-    EXPECT_FALSE(m_form->WizardOpen());
+    click(toolButton(1));
+    EXPECT_FALSE(m_session.capturing());
 }
 
 using NotConnected = test::EditorsFixture;
@@ -518,10 +521,10 @@ TEST_F(NotConnected, AddingWarnsAndOpensNoWizard) {
             dialog->close();
         }
     });
-    click(m_form->ToolButton(1));
+    click(toolButton(1));
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(m_form->WizardOpen());
+    EXPECT_FALSE(m_session.capturing());
     EXPECT_EQ(MessageBox::shown(), shown + 1);
     EXPECT_EQ(MessageBox::lastText(),
               QString::fromUtf8("Aby zdefiniować nowe zdarzenie, musisz być połączony z serwerem "

@@ -36,6 +36,13 @@ TEST(KeyNameTable, GroupsStandTogetherInMenuOrder) {
         ++groups.back().second;
     }
     EXPECT_EQ(groups, expected);
+
+    // The captions marked for translation are those of the rows.
+    std::vector<std::string> captions(KeyGroups.begin(), KeyGroups.end());
+    std::vector<std::string> ofRows;
+    for (std::size_t i = 1; i < groups.size(); ++i)
+        ofRows.push_back(groups[i].first);
+    EXPECT_EQ(captions, ofRows);
 }
 
 TEST(KeyNameTable, SeparatorsHaveNoCodeAndEveryOtherRowHasOne) {

@@ -7,6 +7,8 @@
 namespace telvorin {
 namespace {
 
+using velmar::ListView1InfoTip;
+
 using test::click;
 
 const QString kDefaultEntry = QString::fromUtf8("(konfiguracja domyślna)");
@@ -27,14 +29,14 @@ protected:
 
     // Selects a row the way the user does, by clicking it.
     void select(int row) {
-        QTreeView* view = m_form->ListView1();
+        QTreeView* view = m_form->eventList();
         const QRect rect = view->visualRect(m_engine.table().index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
         ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
         ASSERT_EQ(view->selectionModel()->selectedRows().first().row(), row);
     }
     int selected() const {
-        const auto rows = m_form->ListView1()->selectionModel()->selectedRows();
+        const auto rows = m_form->eventList()->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
     QStringList ids() {
@@ -49,27 +51,27 @@ protected:
             list << r.id();
         return list;
     }
-    QStringList setList() const {
+    QStringList setEntries() const {
         QStringList list;
-        for (int i = 0; i < m_form->ComboBox1()->count(); ++i)
-            list << m_form->ComboBox1()->itemText(i);
+        for (int i = 0; i < setList()->count(); ++i)
+            list << setList()->itemText(i);
         return list;
     }
-    bool enabled(int button) const { return m_form->ToolButton(button)->isEnabled(); }
+    bool enabled(int button) const { return toolButton(button)->isEnabled(); }
 };
 
 TEST_F(ListEditing, MovingSwapsRowsOnScreenAndTheSelectionFollows) {
     start({row("R1"), row("R2"), row("R3")});
     select(1);
-    click(m_form->ToolButton(4));
+    click(toolButton(4));
     EXPECT_EQ(ids(), (QStringList{"R2", "R1", "R3"}));
     EXPECT_EQ(selected(), 0);
     EXPECT_FALSE(enabled(4));
     EXPECT_TRUE(enabled(5));
     EXPECT_TRUE(enabled(2));
 
-    click(m_form->ToolButton(5));
-    click(m_form->ToolButton(5));
+    click(toolButton(5));
+    click(toolButton(5));
     EXPECT_EQ(ids(), (QStringList{"R1", "R3", "R2"}));
     EXPECT_EQ(selected(), 2);
     EXPECT_TRUE(enabled(4));
@@ -83,14 +85,14 @@ TEST_F(ListEditing, MovingSwapsRowsOnScreenAndTheSelectionFollows) {
 TEST_F(ListEditing, DeletingSavesAtOnceAndTheLastRowTakesTheFile) {
     start({row("R1"), row("R2")});
     select(0);
-    click(m_form->ToolButton(2));
+    click(toolButton(2));
     EXPECT_EQ(ids(), QStringList{"R2"});
     EXPECT_EQ(idsOf(defaultFile()), QStringList{"R2"});
     EXPECT_EQ(selected(), -1);
     EXPECT_FALSE(enabled(2));
 
     select(0);
-    click(m_form->ToolButton(2));
+    click(toolButton(2));
     EXPECT_EQ(m_engine.table().size(), 0);
     EXPECT_FALSE(QFile::exists(defaultFile()));
 }
@@ -99,25 +101,25 @@ TEST_F(ListEditing, ANewTableAsksFirstAndRemovesTheDefaultFile) {
     const QString set = data() + "Kino.ini";
     writeRows(set, {row("K1")});
     start({row("R1")});
-    m_form->ComboBox1()->setCurrentIndex(1);
+    setList()->setCurrentIndex(1);
     ASSERT_EQ(ids(), QStringList{"K1"});
 
     MessageBox::setNextAnswer(QMessageBox::No);
-    click(m_form->ToolButton(9));
+    click(toolButton(9));
     EXPECT_EQ(MessageBox::lastText(),
               QString::fromUtf8("Nie zapisana konfiguracja zostanie utracona.\r\r"
                                 "Czy utworzyć pustą listę zdarzeń?"));
     EXPECT_EQ(ids(), QStringList{"K1"});
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
-    click(m_form->ToolButton(9));
+    click(toolButton(9));
     EXPECT_EQ(m_engine.table().size(), 0);
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), kDefaultEntry);
+    EXPECT_EQ(setList()->currentText(), kDefaultEntry);
     EXPECT_FALSE(QFile::exists(defaultFile()));
     EXPECT_EQ(idsOf(set), QStringList{"K1"}) << "the set's own file stays";
 
     const int asked = MessageBox::shown();
-    click(m_form->ToolButton(9));
+    click(toolButton(9));
     EXPECT_EQ(MessageBox::shown(), asked) << "an empty table asks nothing";
 }
 
@@ -127,10 +129,10 @@ TEST_F(ListEditing, LoadingIntoAnEmptyTableReplacesWithoutAsking) {
     start({});
     const int asked = MessageBox::shown();
     TFileDialog::setNextAnswer(set);
-    click(m_form->ToolButton(6));
+    click(toolButton(6));
     EXPECT_EQ(MessageBox::shown(), asked);
     EXPECT_EQ(ids(), (QStringList{"K1", "K2"}));
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), "Kino.ini");
+    EXPECT_EQ(setList()->currentText(), "Kino.ini");
     EXPECT_FALSE(QFile::exists(defaultFile())) << "loading saves nothing";
 
     const TFileDialog* dialog = TFileDialog::lastRequest();
@@ -147,16 +149,16 @@ TEST_F(ListEditing, LoadingWithYesAppendsAndShowsTheDefaultEntry) {
     start({row("R1")});
     TFileDialog::setNextAnswer(set);
     MessageBox::setNextAnswer(QMessageBox::Yes);
-    click(m_form->ToolButton(6));
+    click(toolButton(6));
     EXPECT_EQ(MessageBox::lastText(),
               QString::fromUtf8("Czy chcesz wczytane zdarzenia dodać do poprzedniej listy?"));
     EXPECT_EQ(ids(), (QStringList{"R1", "K1", "K2"}));
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), kDefaultEntry);
+    EXPECT_EQ(setList()->currentText(), kDefaultEntry);
     EXPECT_EQ(idsOf(defaultFile()), QStringList{"R1"}) << "nothing saved until later";
 
     // The dialog offers the file chosen last time.
     TFileDialog::setNextAnswer("");
-    click(m_form->ToolButton(6));
+    click(toolButton(6));
     EXPECT_EQ(TFileDialog::lastRequest()->FileName, set);
     EXPECT_EQ(ids(), (QStringList{"R1", "K1", "K2"})) << "cancelled";
 }
@@ -169,19 +171,131 @@ TEST_F(ListEditing, LoadingWithNoReplacesAndAFileElsewhereShowsTheDefaultEntry) 
     start({row("R1")});
     TFileDialog::setNextAnswer(outside);
     MessageBox::setNextAnswer(QMessageBox::No);
-    click(m_form->ToolButton(6));
+    click(toolButton(6));
     EXPECT_EQ(ids(), QStringList{"K1"});
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), kDefaultEntry);
+    EXPECT_EQ(setList()->currentText(), kDefaultEntry);
+}
+
+// A file with a good first event and a second one without its name.
+void writeFaultyFile(const QString& path) {
+    EventTable good;
+    good.append({{"F1", "", "On", "Symulacja klawiatury", "[+0D][-0D]", ""}});
+    ASSERT_TRUE(good.SaveEventFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("[Zdarzenie 1]\r\nID=F2\r\nPrze\xB3\xB9"
+               "czniki=\r\nKlawisz=On\r\nAkcja=\r\nParametr=\r\n");
+}
+
+TEST_F(ListEditing, AFaultyFileLeavesTableAndSetListAsTheyWereAndSaysSo) {
+    const QString faulty = data() + "Zepsuty.ini";
+    writeFaultyFile(faulty);
+    writeRows(data() + "Kino.ini", {row("K1")});
+    start({row("R1"), row("R2")});
+    setList()->setCurrentIndex(1); // Kino.ini
+    ASSERT_EQ(ids(), QStringList{"K1"});
+    const QStringList before = setEntries();
+
+    const struct {
+        const char* what;
+        QMessageBox::StandardButton appendAnswer;
+    } loads[] = {{"appended", QMessageBox::Yes}, {"replacing", QMessageBox::No}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.what);
+        const int asked = MessageBox::shown();
+        TFileDialog::setNextAnswer(faulty);
+        MessageBox::setNextAnswers({load.appendAnswer, QMessageBox::Ok});
+        click(toolButton(6));
+        EXPECT_EQ(MessageBox::shown(), asked + 2);
+        EXPECT_TRUE(MessageBox::lastText().startsWith(
+            QString::fromUtf8("Błędnie zdefinowane zdarzenie [Zdarzenie 1] w pliku „") + faulty))
+            << MessageBox::lastText();
+        EXPECT_EQ(ids(), QStringList{"K1"});
+        EXPECT_EQ(setList()->currentText(), "Kino.ini");
+    }
+
+    // Chosen from the set list, it leaves the list on the set the table still shows.
+    const int asked = MessageBox::shown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    setList()->setCurrentIndex(setEntries().indexOf("Zepsuty.ini"));
+    EXPECT_EQ(MessageBox::shown(), asked + 1);
+    EXPECT_EQ(ids(), QStringList{"K1"});
+    EXPECT_EQ(setList()->currentText(), "Kino.ini");
+    EXPECT_EQ(setEntries(), before);
+
+    m_form.reset();
+    EXPECT_EQ(idsOf(defaultFile()), QStringList{"K1"}) << "the shutdown saves the table shown";
+}
+
+TEST_F(ListEditing, AFaultyDefaultFileIsReportedAtStartAndKeptUntilTheTableGetsRows) {
+    writeFaultyFile(defaultFile());
+    const QByteArray faulty = [&] {
+        QFile file(defaultFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const int asked = MessageBox::shown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    start({});
+    EXPECT_EQ(MessageBox::shown(), asked + 1);
+    EXPECT_TRUE(MessageBox::lastText().contains(QString::fromUtf8("Domyślna konfiguracja.ini")))
+        << MessageBox::lastText();
+    EXPECT_EQ(m_engine.table().size(), 0);
+    m_form.reset();
+    QFile file(defaultFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "an empty table does not take its place";
+    EXPECT_EQ(file.readAll(), faulty);
+    file.close();
+
+    const QString set = data() + "Kino.ini";
+    writeRows(set, {row("K1")});
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    start({});
+    TFileDialog::setNextAnswer(set);
+    click(toolButton(6));
+    m_form.reset();
+    EXPECT_EQ(idsOf(defaultFile()), QStringList{"K1"});
+}
+
+TEST_F(ListEditing, ASaveThatCannotBeMadeIsReportedAndListsNothing) {
+    start({row("R1")});
+    setList()->setCurrentIndex(0);
+    // A folder where the file would go.
+    ASSERT_TRUE(QDir().mkpath(data() + "Zajęty.ini"));
+    const QStringList before = setEntries();
+
+    const int asked = MessageBox::shown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    TFileDialog::setNextAnswer(data() + "Filmy/DVD.ini");
+    click(toolButton(7));
+    EXPECT_EQ(MessageBox::shown(), asked + 1);
+    EXPECT_EQ(MessageBox::lastText(),
+              QString::fromUtf8("Nie zapisano konfiguracji: folder „%1” nie istnieje.")
+                  .arg(data() + "Filmy"));
+    EXPECT_FALSE(QFile::exists(data() + "Filmy"));
+    EXPECT_EQ(setEntries(), before);
+    // Offered again in the data folder, where it can be saved.
+    TFileDialog::setNextAnswer("");
+    click(toolButton(7));
+    EXPECT_EQ(TFileDialog::lastRequest()->FileName, "DVD.ini");
+
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    TFileDialog::setNextAnswer(data() + QString::fromUtf8("Zajęty.ini"));
+    click(toolButton(7));
+    EXPECT_EQ(MessageBox::shown(), asked + 2);
+    EXPECT_EQ(MessageBox::lastText(),
+              QString::fromUtf8("Nie udało się zapisać konfiguracji w pliku „%1”.")
+                  .arg(data() + QString::fromUtf8("Zajęty.ini")));
+    EXPECT_EQ(setList()->currentText(), kDefaultEntry);
 }
 
 TEST_F(ListEditing, SavingUnderANameListsAndSelectsItAndLeavesTheDefaultFile) {
     start({row("R1"), row("R2")});
     const QString path = data() + "Nowa konfiguracja.ini";
     TFileDialog::setNextAnswer(path);
-    click(m_form->ToolButton(7));
+    click(toolButton(7));
     EXPECT_EQ(idsOf(path), (QStringList{"R1", "R2"}));
-    EXPECT_EQ(setList(), (QStringList{kDefaultEntry, "Nowa konfiguracja.ini"}));
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), "Nowa konfiguracja.ini");
+    EXPECT_EQ(setEntries(), (QStringList{kDefaultEntry, "Nowa konfiguracja.ini"}));
+    EXPECT_EQ(setList()->currentText(), "Nowa konfiguracja.ini");
     EXPECT_EQ(ids(), (QStringList{"R1", "R2"}));
     const TFileDialog* dialog = TFileDialog::lastRequest();
     EXPECT_EQ(dialog->Title, QString::fromUtf8("Zapisz konfigurację"));
@@ -189,7 +303,7 @@ TEST_F(ListEditing, SavingUnderANameListsAndSelectsItAndLeavesTheDefaultFile) {
     EXPECT_TRUE(dialog->OverwritePrompt);
 
     select(0);
-    click(m_form->ToolButton(2)); // rewrites the default file, not the set
+    click(toolButton(2)); // rewrites the default file, not the set
     EXPECT_EQ(idsOf(path), (QStringList{"R1", "R2"}));
 }
 
@@ -224,7 +338,7 @@ TEST(RowTip, ShowsDeviceSwitchesAndActionOnSeparateLines) {
 
 TEST_F(ListEditing, HoveringARowShowsItsTip) {
     start({{{"A1", "Ab", "On", "Symulacja klawiatury", "[+0D][-0D]", ""}}});
-    QTreeView* view = m_form->ListView1();
+    QTreeView* view = m_form->eventList();
     const QPoint at = view->visualRect(m_engine.table().index(0, 2)).center();
     QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &hover);

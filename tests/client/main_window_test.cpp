@@ -22,6 +22,7 @@ namespace {
 
 using test::LiveServer;
 using test::waitUntil;
+using velmar::TForm1;
 
 const QString kConnectedText = QString::fromUtf8("Kliknij, aby skonfigurować zdarzenia..");
 const QString kDisconnectedText = QString::fromUtf8("Kliknij, aby dostosować ustawienia..");
@@ -48,7 +49,7 @@ protected:
         auto shell = std::make_unique<RecordingTrayShell>();
         m_shell = shell.get();
         m_calls = shell->calls();
-        m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
+        m_form = std::make_unique<TForm1>(m_session, std::make_unique<TTrayIcon>(std::move(shell)),
                                           arguments);
     }
 
@@ -61,12 +62,20 @@ protected:
         }
         return shown;
     }
-    bool connectedShown() const { return m_form->Button4()->text() == QString::fromUtf8("Wyłącz"); }
+    // Controls by their names.
+    QToolButton* toolButton(int number) const {
+        return m_form->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(number));
+    }
+    QComboBox* setList() const { return m_form->findChild<QComboBox*>("ComboBox1"); }
+    QPushButton* connectButton() const { return m_form->findChild<QPushButton*>("Button4"); }
+    bool connectedShown() const { return connectButton()->text() == QString::fromUtf8("Wyłącz"); }
 
     QTemporaryDir m_home;
     test::ScopedEnv m_env;
     RecordingInput m_input;
-    ClientEngine m_engine{m_input, [](const QString&, const QString&) {}, [](SessionAction) {}};
+    ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
+                            SessionPolicy::window()};
+    ClientEngine& m_engine = m_session.engine();
     RecordingTrayShell* m_shell = nullptr;
     std::shared_ptr<const QStringList> m_calls;
     std::unique_ptr<TForm1> m_form;
@@ -77,18 +86,18 @@ TEST_F(MainWindow, StartsHiddenNotConnectedWithoutABalloonAndWithTheDefaults) {
     create();
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_EQ(m_form->windowTitle(), " Telvorin");
-    EXPECT_EQ(m_form->Button4()->text(), QString::fromUtf8("Włącz"));
-    EXPECT_EQ(m_form->TrayIcon1().Tip(), "Telvorin (wyłączone)");
-    EXPECT_EQ(m_form->TrayIcon1().Text(), kDisconnectedText);
+    EXPECT_EQ(connectButton()->text(), QString::fromUtf8("Włącz"));
+    EXPECT_EQ(m_form->trayIcon().Tip(), "Telvorin (wyłączone)");
+    EXPECT_EQ(m_form->trayIcon().Text(), kDisconnectedText);
     EXPECT_TRUE(balloons().isEmpty());
-    EXPECT_TRUE(m_form->TrayIcon1().Visible());
-    EXPECT_EQ(m_form->ComboBox1()->currentText(), QString::fromUtf8("(konfiguracja domyślna)"));
+    EXPECT_TRUE(m_form->trayIcon().Visible());
+    EXPECT_EQ(setList()->currentText(), QString::fromUtf8("(konfiguracja domyślna)"));
     EXPECT_EQ(m_form->PanelColour(), QColor(0xF3, 0xC5, 0x6D));
-    EXPECT_EQ(m_form->ConnectionThread(), nullptr);
+    EXPECT_EQ(m_session.connectionThread(), nullptr);
     for (int number : {2, 4, 5})
-        EXPECT_FALSE(m_form->ToolButton(number)->isEnabled()) << number;
+        EXPECT_FALSE(toolButton(number)->isEnabled()) << number;
     for (int number : {1, 6, 7, 9})
-        EXPECT_TRUE(m_form->ToolButton(number)->isEnabled()) << number;
+        EXPECT_TRUE(toolButton(number)->isEnabled()) << number;
 }
 
 TEST_F(MainWindow, ConnectsAtStartAndShowsABalloonOnARealChangeOnly) {
@@ -108,11 +117,11 @@ TEST_F(MainWindow, AutorunRetriesQuietlyUntilTheServerComesUp) {
     const auto port = test::freePort();
     writeSettings(port);
     create({"velmar", "-autorun"});
-    EXPECT_TRUE(m_form->Unattended());
+    EXPECT_TRUE(m_session.unattended());
     LiveServer server("", port);
     ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
     EXPECT_TRUE(balloons().isEmpty()) << "no balloon for the connection made unattended";
-    EXPECT_TRUE(waitUntil([&] { return !m_form->Unattended(); }));
+    EXPECT_TRUE(waitUntil([&] { return !m_session.unattended(); }));
     m_form->Button4Click();
     EXPECT_EQ(balloons(), QStringList{kDisconnectedText}) << "later changes show balloons";
 }
@@ -120,7 +129,7 @@ TEST_F(MainWindow, AutorunRetriesQuietlyUntilTheServerComesUp) {
 TEST_F(MainWindow, AutorunIsCaseSensitive) {
     writeSettings(test::freePort(), false);
     create({"velmar", "-AUTORUN"});
-    EXPECT_FALSE(m_form->Unattended());
+    EXPECT_FALSE(m_session.unattended());
 }
 
 TEST_F(MainWindow, EndingAsksOnlyWhileConnected) {
@@ -143,7 +152,7 @@ TEST_F(MainWindow, EndingAsksOnlyWhileConnected) {
     EXPECT_FALSE(ended);
     EXPECT_EQ(MessageBox::lastText(), QString::fromUtf8("Czy przerwać zdalne sterowanie?"));
     EXPECT_TRUE(connectedShown());
-    EXPECT_TRUE(m_form->Unattended()) << "answering No leaves the program unattended";
+    EXPECT_TRUE(m_session.unattended()) << "answering No leaves the program unattended";
     MessageBox::setNextAnswer(QMessageBox::Yes);
     m_form->Button2Click();
     EXPECT_TRUE(ended);
@@ -169,10 +178,10 @@ TEST_F(MainWindow, TrayClicksShowAndHideAndABalloonClickIsNotUndone) {
     struct Capture : EventCapture {
         void CaptureEvent(const QString&, const QString&) override {}
     } wizard;
-    m_form->SetEventCapture(&wizard);
+    m_session.setEventCapture(&wizard);
     m_shell->notify(TrayNotification::LeftButtonUp);
     EXPECT_FALSE(m_form->isVisible()) << "nothing while the wizard is open";
-    m_form->SetEventCapture(nullptr);
+    m_session.setEventCapture(nullptr);
 
     m_form->Button1Click();
     EXPECT_FALSE(m_form->isVisible());
@@ -219,19 +228,91 @@ TEST_F(MainWindow, ChoosingASetLoadsIt) {
     ASSERT_TRUE(set.SaveEventFile(data() + "Kino.ini"));
     create();
     EXPECT_EQ(m_engine.table().size(), 0);
-    m_form->ComboBox1()->setCurrentIndex(1);
+    setList()->setCurrentIndex(1);
     EXPECT_EQ(m_engine.table().size(), 2);
-    m_form->ComboBox1()->setCurrentIndex(0);
+    setList()->setCurrentIndex(0);
     EXPECT_EQ(m_engine.table().size(), 0);
 }
 
-TEST_F(MainWindow, WithoutANotificationAreaTheWindowShows) {
+TEST_F(MainWindow, TheIconShowsTheProgramsNameAsItsTipFromTheStart) {
+    writeSettings(test::freePort(), false);
+    create();
+    ASSERT_FALSE(m_calls->isEmpty());
+    EXPECT_EQ(m_calls->first(), "add Telvorin");
+}
+
+// The notification area may start after the program (as at logon), or go away.
+TEST_F(MainWindow, WithoutTheIconTheWindowStaysWithinReach) {
     writeSettings(test::freePort(), false);
     auto shell = std::make_unique<RecordingTrayShell>();
     shell->setAvailable(false);
-    m_form = std::make_unique<TForm1>(m_engine, std::make_unique<TTrayIcon>(std::move(shell)),
+    m_shell = shell.get();
+    m_form = std::make_unique<TForm1>(m_session, std::make_unique<TTrayIcon>(std::move(shell)),
                                       QStringList{"velmar"});
     EXPECT_TRUE(m_form->isVisible());
+    m_form->Button1Click();
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_TRUE(m_form->isMinimized()) << "\"OK\" minimises while there is no icon";
+
+    m_shell->setAvailable(true);
+    m_shell->notify(TrayNotification::AreaCreated);
+    EXPECT_TRUE(m_form->trayIcon().Visible());
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_FALSE(m_form->isMinimized()) << "a click on the icon brings the window up";
+    m_form->Button1Click();
+    EXPECT_FALSE(m_form->isVisible());
+
+    m_shell->setAvailable(false);
+    m_shell->notify(TrayNotification::AreaGone);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_TRUE(m_form->isMinimized());
+}
+
+TEST_F(MainWindow, ABalloonClickedWhileTheWizardIsOpenSwallowsNoLaterClick) {
+    writeSettings(test::freePort(), false);
+    create();
+    struct Capture : EventCapture {
+        void CaptureEvent(const QString&, const QString&) override {}
+    } wizard;
+    m_session.setEventCapture(&wizard);
+    m_shell->notify(TrayNotification::BalloonUserClick);
+    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
+    m_session.setEventCapture(nullptr);
+    ASSERT_TRUE(m_form->isVisible());
+    m_shell->notify(TrayNotification::LeftButtonUp);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+// Pixels a user sees as coloured, not as grey, in a button as it is drawn.
+int colouredPixels(QToolButton* button) {
+    const QImage image = button->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.hsvSaturation() >= 80 && pixel.value() >= 64)
+                ++coloured;
+        }
+    return coloured;
+}
+
+// Disabled buttons are drawn grey; an enabled one must show its colours to be told apart.
+TEST_F(MainWindow, EnabledToolButtonsAreToldFromDisabledOnesAtAGlance) {
+    writeSettings(test::freePort(), false);
+    create();
+    m_form->show();
+    const int iconArea = 16 * 16;
+    for (int number : {1, 2, 4, 5, 9, 6, 7}) {
+        QToolButton* button = toolButton(number);
+        SCOPED_TRACE(button->toolTip().toStdString());
+        button->setEnabled(true);
+        const int enabled = colouredPixels(button);
+        button->setEnabled(false);
+        const int disabled = colouredPixels(button);
+        EXPECT_GE(enabled, iconArea / 4);
+        EXPECT_LE(disabled, enabled / 4);
+    }
 }
 
 TEST_F(MainWindow, ToolBarFollowsTheSelection) {
@@ -239,14 +320,14 @@ TEST_F(MainWindow, ToolBarFollowsTheSelection) {
     create();
     for (const char* id : {"A", "B", "C"})
         m_engine.table().append({{id, "", "On", "", "", ""}});
-    auto* view = m_form->ListView1();
+    auto* view = m_form->eventList();
     view->setCurrentIndex(m_engine.table().index(0, 0));
-    EXPECT_TRUE(m_form->ToolButton(2)->isEnabled());
-    EXPECT_FALSE(m_form->ToolButton(4)->isEnabled());
-    EXPECT_TRUE(m_form->ToolButton(5)->isEnabled());
+    EXPECT_TRUE(toolButton(2)->isEnabled());
+    EXPECT_FALSE(toolButton(4)->isEnabled());
+    EXPECT_TRUE(toolButton(5)->isEnabled());
     view->setCurrentIndex(m_engine.table().index(2, 0));
-    EXPECT_TRUE(m_form->ToolButton(4)->isEnabled());
-    EXPECT_FALSE(m_form->ToolButton(5)->isEnabled());
+    EXPECT_TRUE(toolButton(4)->isEnabled());
+    EXPECT_FALSE(toolButton(5)->isEnabled());
 }
 
 } // namespace

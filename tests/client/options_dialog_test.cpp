@@ -9,6 +9,8 @@
 namespace telvorin {
 namespace {
 
+using velmar::TForm3;
+
 using test::click;
 using test::control;
 using test::waitUntil;
@@ -110,7 +112,7 @@ TEST_F(Options, ShowsTheSettingsAndOkAppliesThem) {
     const TConfig& config = m_engine.config();
     EXPECT_EQ(config.Port, 1);
     EXPECT_TRUE(config.BalloonHints);
-    EXPECT_TRUE(m_form->TrayIcon1().AutoBalloon());
+    EXPECT_TRUE(m_form->trayIcon().AutoBalloon());
     EXPECT_FALSE(IsAutorunEnabled()) << "the start at logon is switched at once";
     EXPECT_EQ(config.switchNames[7].reset, "noc");
     EXPECT_EQ(config.Address, "serwer.lan");
@@ -121,14 +123,14 @@ TEST_F(Options, OnlyTheOsdBoxChangedKeepsTheConnection) {
     writeSettings(server.port());
     create();
     connectNow();
-    const QPointer<TCPThread> before = m_form->ConnectionThread();
+    const QPointer<TCPThread> before = m_session.connectionThread();
     open([&](TForm3& dialog) {
         click(control<QCheckBox>(&dialog, "CheckBox4"));
         click(control<QPushButton>(&dialog, "Button1"));
     });
     EXPECT_FALSE(m_engine.config().ShowOsd);
     ASSERT_FALSE(before.isNull()) << "the thread was not replaced";
-    EXPECT_EQ(m_form->ConnectionThread(), before.data());
+    EXPECT_EQ(m_session.connectionThread(), before.data());
     EXPECT_TRUE(connectedShown());
 }
 
@@ -150,9 +152,9 @@ TEST_F(Options, AChangedServerWhileConnectedReconnectsThere) {
         {"Edit3", "nowe", false},
     };
     for (const Case& c : cases) {
-        const QPointer<TCPThread> before = m_form->ConnectionThread();
+        const QPointer<TCPThread> before = m_session.connectionThread();
         change(c.field, c.text);
-        const TCPThread* after = m_form->ConnectionThread();
+        const TCPThread* after = m_session.connectionThread();
         ASSERT_NE(after, nullptr) << c.field;
         EXPECT_TRUE(before.isNull()) << "the old connection is gone: " << c.field;
         EXPECT_EQ(after->Host(), m_engine.config().Address);
@@ -162,17 +164,17 @@ TEST_F(Options, AChangedServerWhileConnectedReconnectsThere) {
             EXPECT_TRUE(waitUntil([&] { return connectedShown(); })) << c.field;
         }
     }
-    EXPECT_EQ(m_form->ConnectionThread()->Port(), second.port());
-    EXPECT_EQ(m_form->ConnectionThread()->Host(), "LOCALHOST");
+    EXPECT_EQ(m_session.connectionThread()->Port(), second.port());
+    EXPECT_EQ(m_session.connectionThread()->Host(), "LOCALHOST");
 }
 
 TEST_F(Options, AChangedServerWhileNotConnectedStopsTheAttemptAndStartsNothing) {
     writeSettings(test::freePort(), "127.0.0.1", true);
     create({"velmar", "-autorun"}); // keeps retrying a server that is not there
-    ASSERT_NE(m_form->ConnectionThread(), nullptr);
+    ASSERT_NE(m_session.connectionThread(), nullptr);
     ASSERT_FALSE(connectedShown());
     change("Edit1", "localhost");
-    EXPECT_EQ(m_form->ConnectionThread(), nullptr);
+    EXPECT_EQ(m_session.connectionThread(), nullptr);
     EXPECT_FALSE(connectedShown());
 }
 
@@ -221,10 +223,10 @@ TEST_F(Options, AfterOkConnectionChangesShowBalloonsEvenWhenStartedAtLogon) {
     test::LiveServer server;
     writeSettings(server.port());
     create({"velmar", "-autorun"});
-    ASSERT_TRUE(m_form->Unattended());
+    ASSERT_TRUE(m_session.unattended());
     open([&](TForm3& dialog) { click(control<QPushButton>(&dialog, "Button1")); });
-    EXPECT_FALSE(m_form->Unattended());
-    EXPECT_EQ(m_form->ConnectionThread(), nullptr) << "OK connects nothing by itself";
+    EXPECT_FALSE(m_session.unattended());
+    EXPECT_EQ(m_session.connectionThread(), nullptr) << "OK connects nothing by itself";
     connectNow();
     EXPECT_EQ(balloons().size(), 1);
 }

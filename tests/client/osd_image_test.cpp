@@ -1,8 +1,10 @@
 #include "client/actions/osd_image.h"
 #include "support/qt_print.h"
 
+#include <QBitmap>
 #include <QFile>
 #include <QFontMetrics>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -245,9 +247,51 @@ TEST_F(OsdImageTest, EmptyTextGivesAnInvisibleImageOfTheExtraWidth) {
             ASSERT_EQ(image.pixel(x, y), 0u);
 }
 
-TEST(OsdPosition, BottomRightCornerStands75PixelsFromTheScreenEdges) {
-    EXPECT_EQ(osdPosition(QRect(0, 0, 1280, 1024), QSize(200, 52)), QPoint(1005, 897));
-    EXPECT_EQ(osdPosition(QRect(1920, 0, 1280, 1024), QSize(200, 52)), QPoint(2925, 897));
+TEST(OsdPosition, BottomRightCornerStands75PixelsFromTheScreenEdgesWhereItFits) {
+    const struct {
+        QRect screen;
+        QSize image;
+        QPoint at;
+    } cases[] = {
+        {QRect(0, 0, 1280, 1024), QSize(200, 52), QPoint(1005, 897)},
+        {QRect(1920, 0, 1280, 1024), QSize(200, 52), QPoint(2925, 897)},
+        {QRect(0, 0, 1280, 1024), QSize(1205, 52), QPoint(0, 897)}, // just fits
+        // Too wide (or high) for the corner's distance: from the left (or top) edge.
+        {QRect(0, 0, 1280, 1024), QSize(1250, 52), QPoint(0, 897)},
+        {QRect(1920, 0, 1024, 768), QSize(1024, 52), QPoint(1920, 641)},
+        {QRect(0, 100, 1024, 60), QSize(200, 52), QPoint(749, 100)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(osdPosition(c.screen, c.image), c.at)
+            << c.image.width() << "x" << c.image.height();
+}
+
+TEST_F(OsdImageTest, ATextWiderThanTheScreenIsDrawnSmallerToFit) {
+    const QString text = QString::fromUtf8("Głośniej w salonie i w kuchni, ciszej w sypialni");
+    const QImage full = buildOsdImage(text, m_font);
+    ASSERT_GT(full.width(), 1024);
+    const QImage fitted = buildOsdImage(text, m_font, 1024);
+    EXPECT_LE(fitted.width(), 1024);
+    EXPECT_GT(fitted.width(), 1024 * 8 / 10) << "no smaller than it needs to be";
+    EXPECT_LT(fitted.height(), full.height());
+
+    // A text that fits is drawn as ever.
+    EXPECT_EQ(buildOsdImage(QStringLiteral("Stop"), m_font, 1024),
+              buildOsdImage(QStringLiteral("Stop"), m_font));
+}
+
+TEST_F(OsdImageTest, ShapeHoldsTheLettersAtLeastHalfAsOpaqueAsTheirCore) {
+    const QImage image = buildOsdImage(QStringLiteral("Telvorin"), m_font);
+    const QRegion shape(QBitmap::fromImage(osdShape(image)));
+    int inside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(image.pixel(x, y));
+            ASSERT_EQ(shape.contains(QPoint(x, y)), alpha >= 90) << x << "," << y << " " << alpha;
+            inside += alpha >= 90;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_TRUE(QRegion(QBitmap::fromImage(osdShape(buildOsdImage(QString(), m_font)))).isEmpty());
 }
 
 } // namespace

@@ -63,6 +63,7 @@ protected:
         m_tray->OnBalloonHide = plain(QStringLiteral("BalloonHide"));
         m_tray->OnBalloonTimeOut = plain(QStringLiteral("BalloonTimeOut"));
         m_tray->OnBalloonUserClick = plain(QStringLiteral("BalloonUserClick"));
+        m_tray->OnAreaChange = plain(QStringLiteral("AreaChange"));
     }
 
     // The properties the main window gives its icon, then Loaded().
@@ -138,6 +139,40 @@ TEST_F(TrayIconTest, WithoutNotificationAreaTheIconStaysHiddenAndIsTriedAgain) {
     m_tray->SetVisible(true);
     EXPECT_EQ(calls(), (QStringList{QStringLiteral("add Telvorin"), kBalloon}));
     EXPECT_TRUE(m_tray->Visible());
+}
+
+// At logon the panel and the programs start together: the area often comes after the
+// program, and a panel may also go away and start again.
+TEST_F(TrayIconTest, AnAreaThatStartsLaterOrAnewGetsTheIconWithoutABalloon) {
+    m_shell->setAvailable(false);
+    setUpLikeMainWindow(true);
+    EXPECT_EQ(calls(), QStringList{QStringLiteral("add Telvorin (refused)")});
+    EXPECT_FALSE(m_tray->Visible());
+
+    m_shell->setAvailable(true);
+    m_shell->notify(TrayNotification::AreaCreated);
+    EXPECT_EQ(calls(), QStringList{QStringLiteral("add Telvorin")});
+    EXPECT_TRUE(m_tray->Visible());
+    EXPECT_FALSE(m_tray->BalloonVisible());
+    EXPECT_EQ(events(), QStringList{QStringLiteral("AreaChange")});
+
+    m_shell->notify(TrayNotification::BalloonShow);
+    m_shell->setAvailable(false);
+    m_shell->notify(TrayNotification::AreaGone);
+    EXPECT_FALSE(m_tray->Visible());
+    EXPECT_FALSE(m_tray->BalloonVisible());
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("BalloonShow"), QStringLiteral("AreaChange")}));
+    m_shell->setAvailable(true);
+    m_shell->notify(TrayNotification::AreaCreated);
+    EXPECT_EQ(calls(), QStringList{QStringLiteral("add Telvorin")});
+    EXPECT_TRUE(m_tray->Visible());
+
+    // An icon taken away while there was no area stays away.
+    m_shell->notify(TrayNotification::AreaGone);
+    m_tray->SetVisible(false);
+    m_shell->notify(TrayNotification::AreaCreated);
+    EXPECT_EQ(calls(), QStringList());
+    EXPECT_FALSE(m_tray->Visible());
 }
 
 // A second request while a balloon is up shows nothing new; once the desktop reports it

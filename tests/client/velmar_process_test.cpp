@@ -243,6 +243,46 @@ TEST_F(HeadlessVelmar, TellsOnceWhyItIsNotConnected) {
     }
 }
 
+// The on-screen texts it makes itself follow the language: the desktop's, or the one asked
+// for.
+TEST_F(HeadlessVelmar, SpeaksTheDesktopsLanguageOrTheOneAskedFor) {
+    EventTable table;
+    table.append({{"C3", "", "On", QString::fromUtf8("Użycie funkcji"),
+                   QString::fromUtf8("Pokazanie stanu przełączników"), ""}});
+    ASSERT_TRUE(table.SaveEventFile(m_eventFile));
+    const std::string polish = "osd Przełączniki []";
+    const std::string english = "osd Switches []";
+    struct Case {
+        const char* language; // LANGUAGE
+        const char* all;      // LC_ALL
+        const char* lang;     // LANG
+        std::vector<std::string> args;
+        const std::string& shown;
+    } cases[] = {
+        {nullptr, nullptr, "pl_PL.UTF-8", {}, polish},
+        {nullptr, "pl_PL.UTF-8", "de_DE.UTF-8", {}, polish},
+        {nullptr, nullptr, "de_DE.UTF-8", {}, english},
+        {nullptr, nullptr, "C.UTF-8", {}, english},
+        {"de:pl", nullptr, "en_US.UTF-8", {}, polish},
+        {"pl", nullptr, "pl_PL.UTF-8", {"--lang", "en"}, english},
+        {nullptr, nullptr, "en_GB.UTF-8", {"--lang", "pl"}, polish},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "-") + " " + (c.all ? c.all : "-") +
+                     " " + c.lang);
+        test::ScopedEnv language("LANGUAGE", c.language);
+        test::ScopedEnv all("LC_ALL", c.all);
+        test::ScopedEnv messages("LC_MESSAGES", nullptr);
+        test::ScopedEnv lang("LANG", c.lang);
+        std::vector<std::string> args = c.args;
+        args.push_back("--dry-run");
+        startVelmar(args);
+        pressUntilShown("recvrf\tC3\tOn\t0\n", c.shown);
+        m_velmar->signal(SIGTERM);
+        EXPECT_EQ(m_velmar->wait(), 0);
+    }
+}
+
 // Told before anything needs a display, so that no display is needed to be told.
 TEST(VelmarCommandLine, AMistypedOptionGivesTheUsageAndStatus2) {
     test::ScopedEnv noX("DISPLAY", nullptr);
@@ -257,6 +297,9 @@ TEST(VelmarCommandLine, AMistypedOptionGivesTheUsageAndStatus2) {
         {{"--headless", "--input"}, "velmar: --input needs a KIND"},
         {{"--input", "wayland"}, "velmar: unknown input kind 'wayland'"},
         {{"-autorun", "-platform"}, "velmar: -platform needs a value"},
+        {{"--headless", "--lang"}, "velmar: --lang needs a LANG"},
+        {{"--lang", "de"}, "velmar: unknown language 'de' (available: en, pl)"},
+        {{"--lang", "polski"}, "velmar: unknown language 'polski' (available: en, pl)"},
     };
     for (const auto& c : cases) {
         Process velmar("velmar", c.args, true, true);
@@ -268,6 +311,10 @@ TEST(VelmarCommandLine, AMistypedOptionGivesTheUsageAndStatus2) {
     Process help("velmar", {"--help"}, true);
     EXPECT_EQ(help.wait(), 0);
     EXPECT_TRUE(help.output().starts_with("Usage: velmar "));
+    EXPECT_NE(
+        help.output().find("--lang LANG     the language of the windows for this run: en, pl"),
+        std::string::npos)
+        << help.output();
 }
 
 // Qt's own options, and "-autorun" in any letter case, are no mistakes.

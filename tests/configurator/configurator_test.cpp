@@ -26,6 +26,7 @@
 namespace telvorin {
 namespace {
 
+using dastrel::TForm1;
 using test::ScopedEnv;
 
 QString fileText(const QString& path) {
@@ -115,6 +116,11 @@ protected:
 
     QString under(const char* relative) const { return m_dir.path() + "/" + relative; }
     QString entryPath() const { return m_home + "autostart/Telvorin_20-_20serwer.desktop"; }
+    QString passwordPath() const { return m_home + "autostart/Telvorin_20-_20serwer.password"; }
+    // What the entry's command line is after OK: the password only by its file.
+    QString written(const QString& server, const QString& port) const {
+        return server + " -port " + port + " -password-file " + passwordPath();
+    }
     QString exec() const {
         for (const QString& line : fileText(entryPath()).split('\n')) {
             if (line.startsWith("Exec="))
@@ -250,11 +256,8 @@ TEST_F(ConfiguratorTest, FirstRunOffersTheSystemWideDefaultPassword) {
         EXPECT_FALSE(dialog.box()->isChecked());
         dialog.tick(true);
         dialog.pressOk();
-        EXPECT_EQ(exec(),
-                  m_folder + "norrik -port 10000 -password " +
-                      (c.password.contains(' ') || c.password.isEmpty() ? '"' + c.password + '"'
-                                                                        : c.password))
-            << c.label;
+        EXPECT_EQ(exec(), written(m_folder + "norrik", "10000")) << c.label;
+        EXPECT_EQ(fileText(passwordPath()), c.password + "\n") << c.label;
     }
 }
 
@@ -299,7 +302,7 @@ TEST_F(ConfiguratorTest, PortFieldCorrectsWhatIsTyped) {
         EXPECT_EQ(dialog.port()->text(), c.shown) << c.typed;
         EXPECT_EQ(dialog.port()->cursorPosition(), c.caret) << c.typed;
         dialog.pressOk();
-        EXPECT_EQ(exec(), m_folder + "norrik -port " + c.shown + " -password K4m") << c.typed;
+        EXPECT_EQ(exec(), written(m_folder + "norrik", c.shown)) << c.typed;
     }
 }
 
@@ -309,11 +312,15 @@ TEST_F(ConfiguratorTest, WritesThePrivateEntryAndReadsItBack) {
         dialog.tick(true);
         dialog.pressOk();
     }
-    EXPECT_EQ(exec(), m_folder + "norrik -port 10000 -password K4m");
+    EXPECT_EQ(exec(), written(m_folder + "norrik", "10000"));
     EXPECT_TRUE(fileText(entryPath()).contains("\nName=Telvorin - serwer\n"));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(entryPath()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(fileText(entryPath()).contains("K4m"));
+    EXPECT_EQ(fileText(passwordPath()), "K4m\n");
+    for (const QString& path : {entryPath(), passwordPath()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << path.toStdString();
+    }
     {
         Dialog dialog(m_folder);
         EXPECT_TRUE(dialog.box()->isChecked());
@@ -334,6 +341,7 @@ TEST_F(ConfiguratorTest, WritesThePrivateEntryAndReadsItBack) {
         dialog.pressOk();
     }
     EXPECT_FALSE(QFileInfo::exists(entryPath()));
+    EXPECT_FALSE(QFileInfo::exists(passwordPath()));
     Dialog dialog(m_folder);
     EXPECT_FALSE(dialog.box()->isChecked());
 }
@@ -349,7 +357,7 @@ TEST_F(ConfiguratorTest, ReadsEntriesByTheirCommandLine) {
         dialog.retype("Edit1", "2000");
         dialog.pressOk();
     }
-    EXPECT_EQ(exec(), '"' + blank + "norrik\" -port 2000 -password K4m");
+    EXPECT_EQ(exec(), written('"' + blank + "norrik\"", "2000"));
 
     struct Case {
         QString exec;
@@ -357,6 +365,10 @@ TEST_F(ConfiguratorTest, ReadsEntriesByTheirCommandLine) {
         QString port;
         QString password;
     } cases[] = {
+        {written('"' + blank + "norrik\"", "2000"), true, "2000", "K4m"},
+        {written(blank + "norrik", "2000") + " -password other", true, "2000", "K4m"},
+        {blank + "norrik -port 2000 -password-file " + under("nowhere"), true, "2000", "K4m"},
+        // Entries of older versions held the password on the command line.
         {'"' + blank + "norrik\" -port 2000 -password K4m", true, "2000", "K4m"},
         {blank + "norrik -port 2001 -password abc", true, "2001", "abc"},
         {blank + "norrik -port 99999 -password abc", true, "65535", "abc"},
@@ -387,12 +399,13 @@ TEST_F(ConfiguratorTest, PasswordWithABlankIsKeptWhole) {
         dialog.retype("Edit2", "ala ma kota");
         dialog.pressOk();
     }
-    EXPECT_EQ(exec(), m_folder + "norrik -port 10000 -password \"ala ma kota\"");
+    EXPECT_EQ(exec(), written(m_folder + "norrik", "10000"));
+    EXPECT_EQ(fileText(passwordPath()), "ala ma kota\n");
     Dialog dialog(m_folder);
     EXPECT_EQ(dialog.password()->text(), "ala ma kota");
 }
 
-// Written as an empty argument, read back as empty: pressing OK again keeps the server's
+// Written as an empty line, read back as empty: pressing OK again keeps the server's
 // password as it was rather than putting the default in.
 TEST_F(ConfiguratorTest, EmptyPasswordStaysEmpty) {
     {
@@ -402,15 +415,51 @@ TEST_F(ConfiguratorTest, EmptyPasswordStaysEmpty) {
         EXPECT_EQ(dialog.password()->text(), "");
         dialog.pressOk();
     }
-    EXPECT_EQ(exec(), m_folder + "norrik -port 10000 -password \"\"");
-    EXPECT_EQ(desktopExecArguments(exec())->last(), "");
+    EXPECT_EQ(exec(), written(m_folder + "norrik", "10000"));
+    EXPECT_EQ(fileText(passwordPath()), "\n");
     {
         Dialog dialog(m_folder);
         EXPECT_TRUE(dialog.box()->isChecked());
         EXPECT_EQ(dialog.password()->text(), "");
         dialog.pressOk();
     }
-    EXPECT_EQ(exec(), m_folder + "norrik -port 10000 -password \"\"");
+    EXPECT_EQ(exec(), written(m_folder + "norrik", "10000"));
+    EXPECT_EQ(fileText(passwordPath()), "\n");
+}
+
+// Blanks that are not ASCII spaces are part of the password, wherever they stand: OK,
+// reopen and OK again keep it as it was.
+TEST_F(ConfiguratorTest, PasswordWithUnusualBlanksSurvivesEveryRoundTrip) {
+    for (const QString& password :
+         {QString("kot\u00a0"), QString("\u00a0kot"), QString("kot\u2003"), QString("kot\u3000"),
+          QString(" kot "), QString("\u00a0")}) {
+        {
+            Dialog dialog(m_folder);
+            dialog.tick(true);
+            dialog.retype("Edit2", password);
+            ASSERT_EQ(dialog.password()->text(), password);
+            dialog.pressOk();
+        }
+        for (int round = 0; round < 2; ++round) {
+            Dialog dialog(m_folder);
+            EXPECT_EQ(dialog.password()->text(), password) << round;
+            dialog.pressOk();
+            EXPECT_EQ(fileText(passwordPath()), password + "\n") << round;
+        }
+    }
+}
+
+// An entry of an older version held the password itself; OK moves it into the file, whole.
+TEST_F(ConfiguratorTest, OlderEntryWithThePasswordIsRewrittenWithItsFile) {
+    writeEntry(m_folder + "norrik -port 3000 -password kot\u00a0");
+    {
+        Dialog dialog(m_folder);
+        EXPECT_TRUE(dialog.box()->isChecked());
+        EXPECT_EQ(dialog.password()->text(), "kot\u00a0");
+        dialog.pressOk();
+    }
+    EXPECT_EQ(exec(), written(m_folder + "norrik", "3000"));
+    EXPECT_EQ(fileText(passwordPath()), "kot\u00a0\n");
 }
 
 TEST_F(ConfiguratorTest, EntryIsNotSetWhileNorrikIsMissing) {
@@ -440,15 +489,15 @@ TEST_F(ConfiguratorTest, EntryOfACopyInAnotherFolderIsNotSet) {
         dialog.retype("Edit1", "2345");
         dialog.pressOk();
     }
-    const QString written = exec();
-    ASSERT_EQ(written, copy + "norrik -port 2345 -password K4m");
+    const QString copyEntry = exec();
+    ASSERT_EQ(copyEntry, written(copy + "norrik", "2345"));
     {
         Dialog dialog(m_folder);
         EXPECT_FALSE(dialog.box()->isChecked());
         EXPECT_EQ(dialog.port()->text(), "10000");
         dialog.click("Button2");
     }
-    EXPECT_EQ(exec(), written);
+    EXPECT_EQ(exec(), copyEntry);
     Dialog dialog(copy);
     EXPECT_TRUE(dialog.box()->isChecked());
     EXPECT_EQ(dialog.port()->text(), "2345");
@@ -482,6 +531,7 @@ TEST_F(ConfiguratorTest, CancelWritesNothing) {
             EXPECT_EQ(dialog.form().result(), QDialog::Rejected) << name;
             EXPECT_EQ(QFileInfo::exists(entryPath()), hadEntry) << name;
             EXPECT_EQ(fileText(entryPath()), before) << name;
+            EXPECT_FALSE(QFileInfo::exists(passwordPath())) << name;
         }
     }
 }
@@ -496,9 +546,10 @@ TEST_F(ConfiguratorTest, EntryStartsTheServerWithItsPortAndPassword) {
         Dialog dialog(folder);
         dialog.tick(true);
         dialog.retype("Edit1", QString::number(port));
-        dialog.retype("Edit2", "ala ma kota");
+        dialog.retype("Edit2", "ala ma kota\u00a0");
         dialog.pressOk();
     }
+    EXPECT_FALSE(exec().contains("ala"));
     const auto arguments = desktopExecArguments(exec());
     ASSERT_TRUE(arguments && !arguments->isEmpty()) << exec();
     std::vector<std::string> rest;
@@ -519,11 +570,13 @@ TEST_F(ConfiguratorTest, EntryStartsTheServerWithItsPortAndPassword) {
         ADD_FAILURE() << "the server does not listen on " << port;
         return std::unique_ptr<test::TcpClient>();
     };
-    // Only the part before the blank would be refused: the server has the whole password.
-    auto refused = connect("ala");
-    ASSERT_TRUE(refused);
-    EXPECT_TRUE(refused->waitClosed());
-    auto accepted = connect("ala ma kota");
+    // The server has the whole password, up to its last blank, in Windows-1250.
+    for (const char* part : {"ala", "ala ma kota"}) {
+        auto refused = connect(part);
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(refused->waitClosed()) << part;
+    }
+    auto accepted = connect("ala ma kota\xA0");
     ASSERT_TRUE(accepted);
     accepted->send("x");
     EXPECT_EQ(server.wait(), 0);

@@ -185,17 +185,6 @@ TEST_F(ProfileFileTest, AMissingFileReadsAsEmpty) {
     EXPECT_EQ(file.readInteger("Konfiguracja", "Port", 10002), 10002);
 }
 
-TEST_F(ProfileFileTest, EraseAndDelete) {
-    ProfileFile file;
-    file.parse(kWindowsEventFile);
-    file.deleteKey("zdarzenie 0", "nazwa");
-    EXPECT_FALSE(file.valueExists("Zdarzenie 0", "Nazwa"));
-    EXPECT_TRUE(file.valueExists("Zdarzenie 0", "ID"));
-    file.eraseSection("ZDARZENIE 0");
-    EXPECT_EQ(file.sections(), QStringList({"Zdarzenie 1"}));
-    EXPECT_EQ(file.readString("Zdarzenie 1", "ID"), "A2");
-}
-
 TEST_F(ProfileFileTest, SavingAnEmptyProfileLeavesNoFile) {
     writeBytes(path("old.ini"), kWindowsEventFile);
     ProfileFile file(path("old.ini"));

@@ -1,7 +1,13 @@
 #include "server/command_line.h"
+#include "server/password_file.h"
+#include "support/norrik_server.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <vector>
 
 namespace telvorin {
@@ -69,6 +75,80 @@ TEST(NorrikCommandLine, SourcesRepeatAndHelpIsRecognised) {
     EXPECT_EQ(options.sources, (std::vector<std::string>{"demo", "script:-"}));
     EXPECT_TRUE(options.help);
     EXPECT_FALSE(parse({"-help"}).help);
+}
+
+std::string writePasswordFile(const test::TempDir& dir, const char* name, const std::string& text,
+                              mode_t mode = 0600) {
+    const std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary) << text;
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
+TEST(NorrikPassword, FileThenEnvironmentThenCommandLine) {
+    test::TempDir dir;
+    const auto file = writePasswordFile(dir, "password", "z pliku\n");
+    struct Case {
+        std::vector<const char*> args;
+        const char* environment; // null: not set
+        std::string password;
+    } cases[] = {
+        {{"-password", "arg"}, nullptr, "arg"},
+        {{"-password", "arg"}, "env", "env"},
+        {{"-password", "arg"}, "", "arg"},
+        {{"-password", "arg", "-password-file", file.c_str()}, "env", "z pliku"},
+        {{"-password-file", file.c_str(), "-password", "arg"}, nullptr, "z pliku"},
+        {{}, "Zażółć", "Za\xBF\xF3\xB3\xE6"},
+        {{}, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv environment(kPasswordVariable, c.environment);
+        auto options = parse(c.args);
+        std::string error;
+        ASSERT_TRUE(choosePassword(options, error)) << error;
+        EXPECT_EQ(options.password, c.password) << (c.environment ? c.environment : "(unset)");
+    }
+}
+
+TEST(NorrikPassword, FileGivesItsFirstLineWithEveryBlankButTheLineEnd) {
+    test::TempDir dir;
+    struct Case {
+        std::string text;
+        std::string password;
+    } cases[] = {
+        {"K4m\n", "K4m"},
+        {"K4m", "K4m"},
+        {"K4m\r\nsecond line\n", "K4m"},
+        {" ala ma kota \t\n", " ala ma kota \t"},
+        {"kot\u00a0\n", "kot\u00a0"}, // a non-breaking space
+        {"kot\u2003\n", "kot\u2003"}, // an em space
+        {"\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const auto path = writePasswordFile(dir, "password", c.text);
+        std::string error;
+        EXPECT_EQ(readPasswordFile(path, error), c.password) << c.text;
+    }
+}
+
+TEST(NorrikPassword, FileOthersMayReadIsRefusedWithTheWayOut) {
+    test::TempDir dir;
+    for (const mode_t mode : {0644, 0640, 0604, 0620, 0602}) {
+        const auto path = writePasswordFile(dir, "password", "K4m\n", mode);
+        std::string error;
+        EXPECT_EQ(readPasswordFile(path, error), std::nullopt) << std::oct << mode;
+        EXPECT_NE(error.find("chmod 600 '" + path + "'"), std::string::npos) << error;
+    }
+    for (const mode_t mode : {0600, 0400}) {
+        const auto path = writePasswordFile(dir, "password", "K4m\n", mode);
+        std::string error;
+        EXPECT_EQ(readPasswordFile(path, error), "K4m") << std::oct << mode;
+    }
+    std::string error;
+    auto options = parse({"-password", "arg", "-password-file", dir.file("missing").c_str()});
+    EXPECT_FALSE(choosePassword(options, error));
+    EXPECT_NE(error.find(dir.file("missing")), std::string::npos) << error;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "protocol/wire.h"
 #include "server/event_slot.h"
 #include "server/notify.h"
 #include "server/server.h"
@@ -7,7 +8,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace telvorin {
 namespace {
@@ -17,23 +20,33 @@ using namespace std::chrono_literals;
 
 class ServerConnections : public testing::Test {
 protected:
-    void startServer(std::string password) {
-        m_server = std::make_unique<Server>(m_slot, std::move(password));
+    void startServer(std::string password, ConnectionLimits limits = {}) {
+        m_server = std::make_unique<Server>(m_slot, std::move(password), limits,
+                                            [this](const std::string& notice) {
+                                                std::lock_guard lock(m_noticesLock);
+                                                m_notices.push_back(notice);
+                                            });
         ASSERT_TRUE(m_server->listen(0));
         m_server->start();
     }
 
-    std::unique_ptr<TcpClient> connectClient() {
-        auto client = std::make_unique<TcpClient>(m_server->boundPort());
+    std::unique_ptr<TcpClient> connectClient(const char* from = nullptr) {
+        auto client = std::make_unique<TcpClient>(m_server->boundPort(), from);
         EXPECT_TRUE(client->connected());
         return client;
+    }
+
+    std::vector<std::string> notices() {
+        std::lock_guard lock(m_noticesLock);
+        return m_notices;
     }
 
     // Connects and authenticates, and proves the connection is streaming by waiting for
     // an event line: once one has arrived, the thread is past its password check. A last
     // marker is then waited for, so that no stray copy of the earlier events follows.
-    std::unique_ptr<TcpClient> streamingClient(std::string_view password = "") {
-        auto client = connectClient();
+    std::unique_ptr<TcpClient> streamingClient(std::string_view password = "",
+                                               const char* from = nullptr) {
+        auto client = connectClient(from);
         client->readGreeting();
         client->sendPasswordBlock(password);
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -56,9 +69,22 @@ protected:
         m_sink.onEvent({action, device, key, third, "", "", ""});
     }
 
+    // Every client reads up to one last marker, after which each has read all there was.
+    void syncAll(const std::vector<std::unique_ptr<TcpClient>>& clients) {
+        store("recvrf", "all", "synced");
+        for (const auto& client : clients) {
+            std::optional<std::string> line;
+            while ((line = client->readLine()) && *line != "RFC4:\tall\tsynced\t0\t\r\n") {
+            }
+            ASSERT_TRUE(line) << "a client never saw the marker";
+        }
+    }
+
     EventSlot m_slot;
     CNotify m_sink{m_slot};
     std::unique_ptr<Server> m_server;
+    std::mutex m_noticesLock;
+    std::vector<std::string> m_notices;
 };
 
 TEST_F(ServerConnections, GreetingIsExactly49BytesBeforeAnythingElse) {
@@ -258,6 +284,166 @@ TEST_F(ServerConnections, ShutdownEndsEveryConnectionWhateverItWaitsFor) {
     EXPECT_TRUE(waitingForPassword->waitClosed());
     EXPECT_TRUE(streaming->waitClosed());
     EXPECT_EQ(m_server->connectionRecords(), 0u);
+}
+
+TEST_F(ServerConnections, EventsStoredTogetherAllArriveInOrderAtEveryClient) {
+    startServer("");
+    std::vector<std::unique_ptr<TcpClient>> clients;
+    for (int i = 0; i < 5; ++i)
+        clients.push_back(streamingClient());
+    syncAll(clients);
+    // No wait between the stores: most arrive while earlier ones are still on their way.
+    constexpr int kEvents = 40;
+    for (int i = 0; i < kEvents; ++i)
+        store("recvrf", "A1", "On", std::to_string(i));
+    for (const auto& client : clients) {
+        for (int i = 0; i < kEvents; ++i)
+            ASSERT_EQ(client->readLine(), "RFC4:\tA1\tOn\t" + std::to_string(i) + "\t\r\n");
+    }
+}
+
+TEST_F(ServerConnections, StalledReaderLosesOnlyWhatFellOutOfTheRecentLines) {
+    startServer("");
+    auto client = streamingClient();
+    const std::string big(900, 'b');
+    const std::string prefix = "RFC4:\t" + big + "\tOn\t";
+    constexpr int kEvents = 30000;
+    constexpr int kRecent = static_cast<int>(LineRing::kCapacity);
+    for (int i = 0; i < kEvents; ++i)
+        store("recvrf", big, "On", std::to_string(i));
+    int previous = -1;
+    int lastGap = -1;
+    while (auto line = client->readLine(2s)) {
+        ASSERT_TRUE(line->starts_with(prefix) && line->ends_with("\t\r\n")) << "torn line";
+        const int number = std::stoi(line->substr(prefix.size()));
+        ASSERT_GT(number, previous) << "out of order";
+        if (number != previous + 1)
+            lastGap = number;
+        previous = number;
+    }
+    EXPECT_EQ(previous, kEvents - 1);
+    EXPECT_GE(lastGap, 0) << "a reader that does not keep up loses some lines";
+    EXPECT_LE(lastGap, kEvents - kRecent) << "but never one of the recent ones";
+}
+
+TEST_F(ServerConnections, ConnectionWithoutAPasswordIsClosedWhenItsTimeIsUp) {
+    ConnectionLimits limits;
+    limits.passwordTimeout = 2s;
+    startServer("pw", limits);
+    auto streaming = streamingClient("pw");
+    auto silent = connectClient();
+    auto prompt = connectClient();
+    prompt->sendPasswordBlock("pw");
+    ASSERT_EQ(silent->readGreeting(), wire::kGreeting);
+    ASSERT_EQ(prompt->readGreeting(), wire::kGreeting);
+    EXPECT_TRUE(silent->waitClosed());
+    // Its neighbour, in time with its password, and the older client stay.
+    store("recvrf", "A6", "On");
+    EXPECT_EQ(prompt->readLine(), "RFC4:\tA6\tOn\t0\t\r\n");
+    EXPECT_EQ(streaming->readLine(), "RFC4:\tA6\tOn\t0\t\r\n");
+
+    // A second timeout from the same address within the minute makes no second line.
+    auto another = connectClient();
+    EXPECT_TRUE(another->waitClosed());
+    const auto lines = notices();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "127.0.0.1: closed 1 connection that sent no password within 2 s");
+}
+
+TEST_F(ServerConnections, AtMost64ConnectionsWaitForAPassword) {
+    startServer("pw");
+    auto streaming = streamingClient("pw");
+    std::vector<std::unique_ptr<TcpClient>> waiting;
+    for (int i = 0; i < 64; ++i) {
+        waiting.push_back(connectClient());
+        ASSERT_EQ(waiting.back()->readGreeting(), wire::kGreeting) << i;
+    }
+    auto newest = connectClient();
+    EXPECT_EQ(newest->readGreeting(), "");
+    EXPECT_TRUE(newest->waitClosed());
+    store("recvrf", "A7", "On");
+    EXPECT_EQ(streaming->readLine(), "RFC4:\tA7\tOn\t0\t\r\n");
+    EXPECT_EQ(notices(),
+              std::vector<std::string>{
+                  "127.0.0.1: closed 1 connection at once: 64 others wait for a password"});
+
+    // Authenticated connections are not counted: every one of them, and more, get in.
+    for (const auto& client : waiting)
+        client->sendPasswordBlock("pw");
+    for (int i = 0; i < 10; ++i) {
+        std::unique_ptr<TcpClient> client;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client = connectClient();
+            if (client->readGreeting().size() == wire::kGreetingSize)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        client->sendPasswordBlock("pw");
+        waiting.push_back(std::move(client));
+    }
+    waiting.push_back(std::move(streaming));
+    syncAll(waiting);
+}
+
+// Twenty and more PCs reconnecting when the server restarts: each has its block on the way
+// before the server has read any, and none of them is turned away.
+TEST_F(ServerConnections, BurstOfClientsWithTheirPasswordsAllGetIn) {
+    startServer("pw");
+    std::vector<std::unique_ptr<TcpClient>> clients;
+    for (int i = 0; i < 300; ++i) {
+        clients.push_back(connectClient());
+        clients.back()->sendPasswordBlock("pw");
+    }
+    // Accepted once the greeting has come; then every one must get what follows.
+    for (const auto& client : clients)
+        ASSERT_EQ(client->readGreeting(), wire::kGreeting);
+    syncAll(clients);
+}
+
+TEST_F(ServerConnections, GuessingAddressIsShutOutWhileOthersGetInAtOnce) {
+    ConnectionLimits limits;
+    limits.firstBlock = 5s;
+    startServer("pw", limits);
+    auto insider = streamingClient("pw", "127.0.0.2");
+    for (int i = 0; i < 5; ++i) {
+        auto guess = connectClient("127.0.0.2");
+        ASSERT_EQ(guess->readGreeting(), wire::kGreeting);
+        guess->sendPasswordBlock("guess" + std::to_string(i));
+        ASSERT_TRUE(guess->waitClosed());
+    }
+    // Blocked: even the right password gets the greeting and nothing more.
+    auto blocked = connectClient("127.0.0.2");
+    EXPECT_EQ(blocked->readGreeting(), wire::kGreeting);
+    blocked->sendPasswordBlock("pw");
+    EXPECT_TRUE(blocked->waitClosed());
+
+    auto other = streamingClient("pw");
+    store("recvrf", "A8", "On");
+    EXPECT_EQ(other->readLine(), "RFC4:\tA8\tOn\t0\t\r\n");
+    // Connections that were in before go on receiving.
+    std::optional<std::string> line;
+    while ((line = insider->readLine()) && *line != "RFC4:\tA8\tOn\t0\t\r\n") {
+    }
+    EXPECT_TRUE(line);
+
+    const auto lines = notices();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "127.0.0.2: 5 wrong passwords within 1 min: its connections are "
+                        "closed for 5 s");
+
+    // Once the block is over, the right password gets in again.
+    bool admitted = false;
+    const auto deadline = std::chrono::steady_clock::now() + limits.firstBlock + test::kPatience;
+    while (!admitted && std::chrono::steady_clock::now() < deadline) {
+        auto client = connectClient("127.0.0.2");
+        client->readGreeting();
+        client->sendPasswordBlock("pw");
+        store("recvrf", "A9", "On");
+        admitted = client->readLine(100ms).has_value();
+        if (!admitted)
+            std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(admitted);
 }
 
 TEST_F(ServerConnections, PortInUseIsReported) {

@@ -1,5 +1,5 @@
+#include "base/line_reader.h"
 #include "server/sources/cm11a_decoder.h"
-#include "server/sources/line_reader.h"
 #include "server/sources/lirc_decoder.h"
 #include "server/sources/mochad_decoder.h"
 #include "server/sources/repeat_counter.h"

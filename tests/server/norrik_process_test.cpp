@@ -1,5 +1,6 @@
 #include "support/norrik_server.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 #include "support/tcp_client.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,35 @@ TEST_F(NorrikProcess, EachActionTextGivesItsTag) {
     }
 }
 
+TEST_F(NorrikProcess, LinesWrittenTogetherAllReachEveryClientInOrder) {
+    start();
+    auto first = connect();
+    auto second = connect();
+    ASSERT_TRUE(sync(*first));
+    ASSERT_TRUE(sync(*second));
+    // Both past every line of the syncs.
+    write("recvrf\tboth\tsynced\n");
+    for (auto* client : {first.get(), second.get()}) {
+        std::optional<std::string> line;
+        while ((line = client->readLine()) && *line != "RFC4:\tboth\tsynced\t\t\r\n") {
+        }
+        ASSERT_TRUE(line);
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::string script;
+        for (int i = 0; i < 3; ++i)
+            script += "recvrf\tA" + std::to_string(i) + "\tOn\t" + std::to_string(round) + "\n";
+        write(script);
+        for (auto* client : {first.get(), second.get()}) {
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_EQ(client->readLine(), "RFC4:\tA" + std::to_string(i) + "\tOn\t" +
+                                                  std::to_string(round) + "\t\r\n")
+                    << round;
+            }
+        }
+    }
+}
+
 TEST_F(NorrikProcess, ExitCommandEndsTheProcessAndCutsEveryone) {
     start();
     auto other = connect();
@@ -134,6 +164,84 @@ TEST_F(NorrikProcess, PasswordDoesNotShowInTheProcessList) {
     text << cmdline.rdbuf();
     EXPECT_EQ(text.str().find("TopSecret"), std::string::npos);
     EXPECT_NE(text.str().find("-password"), std::string::npos);
+}
+
+std::string commandLineOf(Process& process) {
+    std::ifstream cmdline("/proc/" + std::to_string(process.pid()) + "/cmdline");
+    std::stringstream text;
+    text << cmdline.rdbuf();
+    return text.str();
+}
+
+// norrik with what it writes to standard error readable by line.
+std::unique_ptr<Process> norrikWithErrors(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", test::binaryPath("norrik")});
+    return std::make_unique<Process>("/bin/sh", args, true);
+}
+
+TEST_F(NorrikProcess, PasswordFromAPrivateFileWithATrailingNonBreakingSpace) {
+    const std::string file = m_dir.file("password");
+    std::ofstream(file) << "ala ma kota\u00a0\nsecond line\n";
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    start({"-password-file", file});
+    auto refused = connect("ala ma kota");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->waitClosed());
+    auto client = connect("ala ma kota\xA0"); // the line in Windows-1250
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(sync(*client));
+}
+
+TEST_F(NorrikProcess, PasswordFileOthersMayReadIsRefusedClearly) {
+    const std::string file = m_dir.file("password");
+    std::ofstream(file) << "K4m\n";
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    auto norrik = norrikWithErrors(
+        {"-port", std::to_string(test::freePort()), "-password-file", file, "-source", "demo"});
+    EXPECT_EQ(norrik->wait(), 2);
+    EXPECT_EQ(norrik->output(), "norrik: other users may read or change the password file " + file +
+                                    "; make it yours alone with: chmod 600 '" + file + "'\n");
+}
+
+TEST_F(NorrikProcess, PasswordFromTheEnvironmentComesBeforeTheCommandLine) {
+    {
+        test::ScopedEnv password("NORRIK_PASSWORD", "TopSecret");
+        start({"-password", "older"});
+    }
+    EXPECT_EQ(commandLineOf(m_norrik->process()).find("TopSecret"), std::string::npos);
+    auto refused = connect("older");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->waitClosed());
+    auto client = connect("TopSecret");
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(sync(*client));
+}
+
+// One line on standard error names the address; the passwords tried appear nowhere.
+TEST(NorrikGuessing, ReportedOnStandardErrorWithoutThePasswordsTried) {
+    const auto port = test::freePort();
+    auto norrik =
+        norrikWithErrors({"-port", std::to_string(port), "-password", "pw", "-source", "demo"});
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<TcpClient> guess;
+        for (int attempt = 0; attempt < 500 && !(guess && guess->connected()); ++attempt) {
+            guess = std::make_unique<TcpClient>(port, "127.0.0.2");
+            if (!guess->connected())
+                std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(guess->readGreeting().size(), 49u);
+        guess->sendPasswordBlock("Guess" + std::to_string(i));
+        EXPECT_TRUE(guess->waitClosed());
+    }
+    EXPECT_EQ(norrik->readLine(), "norrik: 127.0.0.2: 5 wrong passwords within 1 min: its "
+                                  "connections are closed for 1 min");
+    TcpClient client(port);
+    ASSERT_EQ(client.readGreeting().size(), 49u);
+    client.sendPasswordBlock("pw");
+    EXPECT_TRUE(client.readLine().has_value()); // the demo remote presses every two seconds
+    norrik->signal(SIGTERM);
+    EXPECT_EQ(norrik->wait(), 0);
+    EXPECT_EQ(norrik->output().find("Guess"), std::string::npos);
 }
 
 TEST_F(NorrikProcess, TakenPortLeavesItRunningWithoutListening) {

@@ -221,6 +221,17 @@ TEST_F(MochadPeer, RadioAndPowerLineEventsReachClients) {
               "PLC2:\tB\tAll units off\r\n");
 }
 
+// Two addresses and one function are two events at once; neither may be lost.
+TEST_F(MochadPeer, EveryUnitOfOneFunctionReachesClients) {
+    for (int round = 0; round < 20; ++round) {
+        m_mochad.send("12/07 20:49:11 Rx PL HouseUnit: A1\n"
+                      "12/07 20:49:11 Rx PL HouseUnit: A2\n"
+                      "12/07 20:49:11 Rx PL House: A Func: On\n");
+        ASSERT_EQ(nextLineBut(*m_client, kMochadSyncLine), "PLC2:\tA1\tOn\r\n") << round;
+        ASSERT_EQ(nextLineBut(*m_client, kMochadSyncLine), "PLC2:\tA2\tOn\r\n") << round;
+    }
+}
+
 TEST_F(MochadPeer, AHeldButtonArrivesAsAPressAndItsRepeats) {
     // Sent at once, the three frames arrive well within the repeat window.
     m_mochad.send("12/07 20:49:10 Rx RF House: J Func: Bright\n"

@@ -1,6 +1,5 @@
 #include "desktop_services.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <X11/Xlib.h>
 #include <thread>
@@ -44,11 +43,15 @@ PrivateBus::PrivateBus() {
     if (daemon.isEmpty() || !m_folder.isValid())
         return;
     const QString socket = m_folder.filePath(QStringLiteral("bus"));
+    // The daemon prints its address once it accepts connections; the socket's file
+    // appears a moment before that.
     m_process = std::make_unique<Process>(
         daemon.toStdString(),
-        std::vector<std::string>{"--session", "--nofork", "--nopidfile",
-                                 "--address=unix:path=" + socket.toStdString()});
-    m_ready = waitUntil([&] { return QFileInfo::exists(socket); });
+        std::vector<std::string>{"--session", "--nofork", "--nopidfile", "--print-address",
+                                 "--address=unix:path=" + socket.toStdString()},
+        true);
+    const auto printed = m_process->readLine();
+    m_ready = printed && !printed->empty();
 }
 
 QString PrivateBus::address() const {

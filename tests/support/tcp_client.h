@@ -17,7 +17,9 @@ constexpr auto kPatience = 10s;
 // A raw TCP client on 127.0.0.1 that speaks the wire protocol byte by byte.
 class TcpClient {
 public:
-    explicit TcpClient(std::uint16_t port);
+    // Connects to 127.0.0.1, from `from` when given (another loopback address such as
+    // 127.0.0.2 stands in for another machine).
+    explicit TcpClient(std::uint16_t port, const char* from = nullptr);
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;

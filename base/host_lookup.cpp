@@ -158,15 +158,20 @@ bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port
     if (host.empty() || host.find_first_of("[]") != std::string::npos)
         return false;
     if (!portText.empty()) {
-        unsigned value = 0;
-        const auto [end, error] =
-            std::from_chars(portText.data(), portText.data() + portText.size(), value);
-        if (error != std::errc() || end != portText.data() + portText.size() || value == 0 ||
-            value > 65535)
+        const auto value = parsePort(portText);
+        if (!value)
             return false;
-        port = static_cast<std::uint16_t>(value);
+        port = *value;
     }
     return true;
+}
+
+std::optional<std::uint16_t> parsePort(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
 }
 
 } // namespace telvorin

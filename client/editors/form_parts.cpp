@@ -1,4 +1,4 @@
-#include "form_header.h"
+#include "form_parts.h"
 
 #include <QDialog>
 #include <QFont>
@@ -32,6 +32,20 @@ void setUpFixedForm(QDialog* form, int width, int height) {
     form->setFixedSize(QSize(width, height).expandedTo(form->sizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form->move(screen->availableGeometry().center() - form->rect().center());
+}
+
+QLabel* makeNote(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* makeBoldHeading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
 }
 
 } // namespace telvorin

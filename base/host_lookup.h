@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,8 @@ private:
 // given. False for an empty host, a host with a bracket in it, a port outside 1..65535 or
 // anything else malformed.
 bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port);
+
+// A port number from 1 to 65535 in decimal digits, and nothing else.
+std::optional<std::uint16_t> parsePort(std::string_view text);
 
 } // namespace telvorin

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "command_line.h"
+
+#include <optional>
+#include <string>
+
+namespace telvorin {
+
+// The environment variable that may hold norrik's password, out of the process list.
+constexpr const char* kPasswordVariable = "NORRIK_PASSWORD";
+
+// The first line of a password file, as it stands (only its line end is taken off). A
+// file that others may read or change, or that belongs to another user, is refused:
+// nullopt, with `error` saying why and what to do.
+std::optional<std::string> readPasswordFile(const std::string& path, std::string& error);
+
+// Settles the password: "-password-file" first, then a non-empty NORRIK_PASSWORD, then
+// "-password". False, with `error` set, when the file named cannot be used.
+bool choosePassword(NorrikOptions& options, std::string& error);
+
+} // namespace telvorin
