@@ -76,7 +76,8 @@ void TCPThread::run() {
     if (m_socket) {
         HandleConnected();
         const QByteArray password = toCp1250(m_password);
-        const auto block = wire::makePasswordBlock({password.constData(), password.size()});
+        const auto block = wire::makePasswordBlock(
+            {password.constData(), static_cast<std::size_t>(password.size())});
         if (::send(m_socket.get(), block.data(), block.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(block.size()))
             readLines();
