@@ -154,7 +154,8 @@ bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port
                 return false;
         }
     }
-    if (host.empty())
+    // Brackets only wrap an IPv6 address; within a host they are a slip of the pen.
+    if (host.empty() || host.find_first_of("[]") != std::string::npos)
         return false;
     if (!portText.empty()) {
         const auto value = parsePort(portText);

@@ -41,7 +41,8 @@ private:
 };
 
 // "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; `port` keeps its value when none is
-// given. False for an empty host, a port outside 1..65535 or anything else malformed.
+// given. False for an empty host, a host with a bracket in it, a port outside 1..65535 or
+// anything else malformed.
 bool parseHostPort(std::string_view text, std::string& host, std::uint16_t& port);
 
 // A port number from 1 to 65535 in decimal digits, and nothing else.

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("dastrel"));
 
-    telvorin::dastrel::TForm1 form(telvorin::ServerAutostart(telvorin::programFolder()));
+    telvorin::dastrel::TForm1 form{telvorin::ServerAutostart(telvorin::programFolder())};
     form.exec();
     return 0;
 }

@@ -17,9 +17,17 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Reading ends a line only at a line feed (taking a CR before it along), so those are what
+// must not reach the file: they become blanks. Any other CR is text to the reader as well
+// and is kept, so that a hand-edited value comes back from a save as it was.
 QString oneLine(QString text) {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n')
+            continue;
+        text[i] = u' ';
+        if (i > 0 && text[i - 1] == u'\r')
+            text[i - 1] = u' ';
+    }
     return text;
 }
 

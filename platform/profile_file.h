@@ -36,8 +36,8 @@ public:
     // An integer, any non-zero value being true; anything else gives the default.
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // A line break in a name or value would start a new line in the file; it is written
-    // as a blank.
+    // A line feed in a name or value would start a new line in the file: it is written as a
+    // blank, and so is a CR right before it. A CR alone is kept, as reading keeps it.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value); // "1" or "0"

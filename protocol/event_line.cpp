@@ -8,11 +8,16 @@
 namespace telvorin {
 namespace {
 
+// A NUL ends a parameter's text, as it always did for the zero-terminated buffers of the
+// original server: for the choice of the tag as much as for the fields.
+std::string_view textOf(std::string_view param) {
+    return param.substr(0, param.find('\0'));
+}
+
 // A field must not carry the line's own separators: a CR, LF or TAB inside a parameter
-// would let an event source forge fields or whole lines at every client. A NUL ends the
-// text, as it always did for the zero-terminated buffers of the original server.
+// would let an event source forge fields or whole lines at every client.
 std::string fieldText(std::string_view utf8) {
-    std::string field = utf8ToCp1250(utf8.substr(0, utf8.find('\0')));
+    std::string field = utf8ToCp1250(textOf(utf8));
     for (char& c : field) {
         if (c == '\t' || c == '\r' || c == '\n')
             c = ' ';
@@ -37,9 +42,10 @@ std::string buildLine(std::string_view tag, const EventParams& params,
 } // namespace
 
 std::string formatEventLine(const EventParams& params) {
-    const std::string_view action = params[0];
+    const std::string_view action = textOf(params[0]);
     if (action == "recvplc") {
-        if (params[2] == "Dim" || params[2] == "Bright")
+        const std::string_view function = textOf(params[2]);
+        if (function == "Dim" || function == "Bright")
             return buildLine(wire::kTagPlc3, params, {1, 2, 3});
         return buildLine(wire::kTagPlc2, params, {1, 2});
     }

@@ -23,7 +23,7 @@ namespace telvorin {
 // password block, and once that is right is sent every line stored after it connected,
 // in order, while its command bytes 'q' and 'x' are obeyed. A client that does not read
 // holds up nobody; it loses only the lines that fall out of the recent ones kept.
-class Server : private SlotListener {
+class Server final : private SlotListener {
 public:
     // `password` is in Windows-1250, at most 1023 bytes. Notices about misbehaving
     // addresses go to `notices` (standard error when empty), one line each.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, checks the Debian package (built, installed and tried
-# on this machine), starts the services the tests use (a private X server and D-Bus
-# session bus), runs every test, and stops the services again.
+# on this machine), runs every test among private services (an X server and a D-Bus
+# session bus), then runs each fuzz target on its seed corpus. Arguments go to ctest
+# (-R PATTERN runs only the tests it matches).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
@@ -11,39 +12,10 @@ build=${TELVORIN_BUILD_DIR:-$top/build}
 # parallel runs on one machine must not all do it).
 [ "${TELVORIN_PACKAGE_CHECK:-1}" = 0 ] || "$top/tools/check-package.sh"
 
-runtime=$(mktemp -d /tmp/telvorin-tests-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-
-# An X server on the first free display number, with XTEST for simulated input.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp +extension XTEST >"$runtime/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-
-# A session bus of our own, so nothing reaches the machine's real session.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" \
-    >"$runtime/dbus.log" 2>&1 &
-pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
-for _ in $(seq 100); do
-    [ -S "$runtime/bus" ] && break
-    sleep 0.1
-done
-
-# Tests write their settings into a throw-away home, never the user's.
-export XDG_CONFIG_HOME="$runtime/config"
 cd "$build"
-ctest -j "${TELVORIN_JOBS:-2}" --output-on-failure --timeout 600 "$@"
+"$top/tools/with-test-services.sh" \
+    ctest -j "${TELVORIN_JOBS:-2}" --output-on-failure --timeout 600 "$@"
+# The fuzz targets build with clang only, in the sanitizer build; running each on its
+# seeds keeps them from going stale as the code they test changes.
+# TELVORIN_FUZZ_SEEDS=0 skips this, for quick rounds on one test.
+[ "${TELVORIN_FUZZ_SEEDS:-1}" = 0 ] || "$top/tools/fuzz.sh" 0

@@ -1,5 +1,6 @@
 #include "connection_thread.h"
 
+#include "base/thread_handover.h"
 #include "platform/qt_codepage.h"
 #include "protocol/wire.h"
 
@@ -22,7 +23,19 @@ TCPThread::~TCPThread() {
 }
 
 template <typename Call> void TCPThread::synchronize(Call call) {
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    // Qt's hand-over both ways, made visible to ThreadSanitizer (thread_handover.h).
+    handOver(this);
+    giveToQt([&] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, &call] {
+                takeOver(this);
+                call();
+                handOver(this);
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    takeOver(this);
 }
 
 void TCPThread::HandleConnected() {
@@ -63,7 +76,8 @@ void TCPThread::run() {
     if (m_socket) {
         HandleConnected();
         const QByteArray password = toCp1250(m_password);
-        const auto block = wire::makePasswordBlock({password.constData(), password.size()});
+        const auto block = wire::makePasswordBlock(
+            {password.constData(), static_cast<std::size_t>(password.size())});
         if (::send(m_socket.get(), block.data(), block.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(block.size()))
             readLines();
@@ -72,7 +86,9 @@ void TCPThread::run() {
     m_connected.store(false);
     synchronize([this] { emit connectionChanged(false); });
     m_runEnded.store(true);
-    QMetaObject::invokeMethod(this, &TCPThread::runEnded, Qt::QueuedConnection);
+    handOver(this);
+    giveToQt(
+        [this] { QMetaObject::invokeMethod(this, &TCPThread::runEnded, Qt::QueuedConnection); });
 }
 
 void StopConnectionThread(TCPThread& thread) {
@@ -84,6 +100,7 @@ void StopConnectionThread(TCPThread& thread) {
     if (thread.isRunning() && !thread.m_runEnded.load())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread.wait();
+    takeOver(&thread);
 }
 
 } // namespace telvorin

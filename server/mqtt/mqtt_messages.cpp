@@ -167,7 +167,7 @@ std::string discoveryConfigJson(const MqttSettings& settings, const MqttTopics& 
 
 bool decodeEventMessage(std::string_view payload, EventParams& params, std::string& error) {
     if (payload.size() > kMaxEventMessageBytes) {
-        error = "longer than 4 KiB";
+        error = "longer than " + std::to_string(kMaxEventMessageBytes / 1024) + " KiB";
         return false;
     }
     if (!isValidUtf8(payload)) {

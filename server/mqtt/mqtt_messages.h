@@ -46,8 +46,10 @@ constexpr std::string_view kRepeatPayload = "repeat";
 std::string discoveryConfigJson(const MqttSettings& settings, const MqttTopics& topics,
                                 std::string_view device, std::string_view button, bool longPress);
 
-// Messages larger than this are not events.
-constexpr std::size_t kMaxEventMessageBytes = 4096;
+// Messages larger than this are not events. It leaves room for the largest event norrik
+// publishes, so that servers sharing their presses drop none: a whole line of fields, each
+// byte up to six in JSON (\u001f), device and button repeating two of them.
+constexpr std::size_t kMaxEventMessageBytes = 16 * 1024;
 
 // A message taken in as an event: JSON (it begins with '{' or '['), an object as
 // eventJson() writes it, of which tag and params count and the rest is ignored; or else

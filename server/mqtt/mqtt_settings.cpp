@@ -18,9 +18,12 @@ bool isNodeCharacter(char c) {
            c == '-';
 }
 
-// A prefix begins every topic we publish: no wildcards, no empty first or last level.
+// A prefix begins every topic we publish: UTF-8 (the broker takes nothing else), no
+// wildcards, no empty first or last level.
 bool isValidPrefix(const std::string& prefix) {
     return !prefix.empty() && !prefix.starts_with('/') && !prefix.ends_with('/') &&
+           ::mosquitto_validate_utf8(prefix.data(), static_cast<int>(prefix.size())) ==
+               MOSQ_ERR_SUCCESS &&
            ::mosquitto_pub_topic_check2(prefix.data(), prefix.size()) == MOSQ_ERR_SUCCESS;
 }
 

@@ -109,8 +109,9 @@ TEST_F(TrayIconTest, AutoBalloonShowsTheBalloonWithTheIcon) {
 
 TEST_F(TrayIconTest, IconNotShownWithoutLoaded) {
     m_tray->SetVisible(true);
+    const auto log = m_shell->calls(); // the shell goes with the component, its log stays
     m_tray.reset();
-    EXPECT_EQ(*m_shell->calls(), QStringList());
+    EXPECT_EQ(*log, QStringList());
 }
 
 TEST_F(TrayIconTest, DestroyingTheComponentTakesTheIconAway) {

@@ -384,8 +384,9 @@ TEST(UinputDevice, DeclaresEveryKeyAndTheNumLockLightButNoRepeat) {
     EXPECT_TRUE(has({UI_SET_EVBIT, EV_LED}));
     EXPECT_TRUE(has({UI_SET_LEDBIT, LED_NUML}));
     for (const auto& mapping : virtualKeyMappings()) {
-        if (mapping.evdevCode != 0)
+        if (mapping.evdevCode != 0) {
             EXPECT_TRUE(has({UI_SET_KEYBIT, mapping.evdevCode})) << mapping.evdevCode;
+        }
     }
 }
 

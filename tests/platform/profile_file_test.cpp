@@ -129,6 +129,25 @@ TEST_F(ProfileFileTest, LineBreaksInAValueCannotStartNewKeys) {
     EXPECT_EQ(reread.readString("S", "k"), "one  [Evil] key=1");
 }
 
+// A CR without a line feed after it is no line end to the reader, so a value edited by hand
+// to hold one must keep it through the rewrite of every save.
+TEST_F(ProfileFileTest, ALoneCrInAValueSurvivesBeingSavedAgain) {
+    ProfileFile file;
+    file.parse("[Zdarzenie 0]\r\nNazwa=G\xB3o\rno\r\r\nParametr=\r\n[S\rx]\r\nk\r=\r\r\n");
+    EXPECT_EQ(file.readString("Zdarzenie 0", "Nazwa"), "Gło\rno\r");
+
+    ProfileFile rewritten;
+    for (const QString& section : file.sections()) {
+        for (const QString& key : file.keys(section))
+            rewritten.writeString(section, key, file.readString(section, key));
+    }
+    EXPECT_EQ(rewritten.toBytes(), file.toBytes());
+    ProfileFile reread;
+    reread.parse(rewritten.toBytes());
+    EXPECT_EQ(reread.readString("Zdarzenie 0", "Nazwa"), "Gło\rno\r");
+    EXPECT_EQ(reread.readString("S\rx", "k\r"), "\r");
+}
+
 TEST_F(ProfileFileTest, TheFirstOfDuplicateSectionsAndKeysWins) {
     ProfileFile file;
     file.parse("[S]\nk=first\nk=second\n[s]\nk=third\n");

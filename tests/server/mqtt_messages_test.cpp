@@ -114,6 +114,9 @@ TEST(MqttEventMessages, WhatOneServerPublishesAnotherTakesAsTheSameLine) {
         {"recvplc", "C3", "Bright", "5", "", "", ""},
         {"recvplc", "", "", "", "", "", ""},
         {"hail", "a", "b", "c", "d", "e", "f"},
+        // The longest JSON there is: a whole line of control characters, each written as
+        // \u001d, device and button repeating them.
+        {"recvrf", std::string(600, '\x1d'), std::string(600, '\x1d'), "0", "", "", ""},
     };
     for (const auto& event : events) {
         EventParams taken;

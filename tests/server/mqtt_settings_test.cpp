@@ -58,6 +58,8 @@ TEST(MqttCommandLine, BrokerUrls) {
         {"http://broker", false, "", 0, false},
         {"broker:1883", false, "", 0, false},
         {"mqtt://user:secret@broker", false, "", 0, false}, // never on the command line
+        {"mqtts://[[1]", false, "", 0, false},
+        {"mqtt://bro]ker", false, "", 0, false},
     };
     for (const auto& c : cases) {
         MqttSettings settings;
@@ -115,6 +117,9 @@ TEST(MqttCommandLine, SettingsThatCannotBeUsed) {
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "tel/+/vorin"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "/telvorin"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = ""; }));
+    // The broker takes no topic that is not UTF-8: every message would be refused.
+    EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "dom/\xff"; }));
+    EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha\xc3"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha#"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.caFile = "/etc/hostname"; })); // not mqtts
     EXPECT_TRUE(refused([](MqttOptions& o) {

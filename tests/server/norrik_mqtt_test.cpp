@@ -1,6 +1,7 @@
 // norrik on a real mosquitto, watched from where people meet it: a subscriber of the
 // broker, a TCP client of the server, and what norrik says on stderr.
 
+#include "server/mqtt/mqtt_messages.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_test_client.h"
 #include "support/norrik_server.h"
@@ -365,12 +366,12 @@ TEST_F(NorrikOnBroker, ABrokerRestartLosesOnlyWhatWasSentWhileItWasDown) {
         MqttTestClient watcher(m_broker.port());
         ASSERT_TRUE(watcher.subscribe("telvorin/salon/event"));
         salon->press("recvrf\tbefore\tOn\t0");
-        // The client's sync press may reach the broker only now.
+        // The sync presses of a slow start may still be on their way.
         auto before = watcher.next();
         while (before && before->payload.find("\"sync\"") != std::string::npos)
             before = watcher.next();
         ASSERT_TRUE(before);
-        EXPECT_NE(before->payload.find("\"before\""), std::string::npos);
+        EXPECT_NE(before->payload.find("\"before\""), std::string::npos) << before->payload;
     }
     m_broker.stop();
     salon->press("recvrf\tdown\tOn\t0");
@@ -432,7 +433,7 @@ TEST_F(NorrikOnBroker, MalformedMessagesAreCountedDroppedAndSaidOnce) {
     ASSERT_TRUE(receives(*client, "RFC4:\tmarker\tOn\t0\t\r\n", nullptr));
 
     const std::string bad[] = {
-        std::string(5000, 'x'),
+        std::string(kMaxEventMessageBytes + 1, 'x'),
         "recvrf\tA1\xff\tOn\t0",
         R"({"tag":"RFC4","params":["A1"]})",
         R"({"tag":"NOPE","params":[]})",
@@ -449,7 +450,7 @@ TEST_F(NorrikOnBroker, MalformedMessagesAreCountedDroppedAndSaidOnce) {
     const std::string errors = salon->errors();
     EXPECT_EQ(countOf(errors, "norrik: dropped a malformed MQTT message on 'dom/bad'"), 6u)
         << errors;
-    EXPECT_NE(errors.find("longer than 4 KiB (1 so far)"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("longer than 16 KiB (1 so far)"), std::string::npos) << errors;
     EXPECT_NE(errors.find("not valid UTF-8 (2 so far)"), std::string::npos) << errors;
     EXPECT_NE(errors.find("(6 so far)"), std::string::npos) << errors;
 }

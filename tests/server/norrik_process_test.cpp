@@ -261,6 +261,12 @@ TEST_F(NorrikProcess, TakenPortLeavesItRunningWithoutListening) {
 // Connections that never send a password, more than the server has descriptors for, must
 // cost those connections only.
 TEST(NorrikLimits, RunningOutOfDescriptorsRefusesConnectionsButKeepsServing) {
+#ifdef TELVORIN_SANITIZE_UNDEFINED
+    // UndefinedBehaviorSanitizer checks the object of a virtual call through a pipe of its
+    // own (to learn whether its memory can be read); in a process out of descriptors that
+    // fails, and it takes the call for one on a wrong object.
+    GTEST_SKIP() << "UndefinedBehaviorSanitizer needs descriptors of its own";
+#endif
     const auto port = test::freePort();
     Process norrik("/usr/bin/prlimit", {"--nofile=48:48", test::binaryPath("norrik"), "-port",
                                         std::to_string(port), "-source", "demo"});

@@ -20,6 +20,7 @@ TEST(SourceFactoryForms, RealSourcesAndTheirAddresses) {
         {"mochad:host:10x", false},
         {"mochad:[::1", false},
         {"mochad:[::1]x", false},
+        {"mochad:[[::1]]", false},
         {"mochadx", false},
         {"lirc", true},
         {"lirc:/run/lirc/lircd", true},

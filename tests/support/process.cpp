@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 extern char** environ;
@@ -31,27 +33,51 @@ Process::Process(const std::string& program, std::vector<std::string> args, bool
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     int pipeFds[2] = {-1, -1};
-    if (captureOutput) {
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        if (captureErrors)
-            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    // The child writes why it could not start here; a successful exec closes it.
+    int startFds[2] = {-1, -1};
+    if (::pipe2(startFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // Only calls that are safe between fork and exec in a threaded program. The child
+        // ends with the test even when the test dies, as on a sanitizer's finding: else it
+        // would live on and keep the test's output open, and ctest would wait for it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        if (captureOutput) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            if (captureErrors)
+                ::dup2(pipeFds[1], STDERR_FILENO);
+        }
+        if (!errorFile.empty() && !(captureOutput && captureErrors)) {
+            const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0)
+                ::dup2(fd, STDERR_FILENO);
+        }
+        ::execve(path.c_str(), argv.data(), environ);
+        const int error = errno;
+        [[maybe_unused]] const auto written = ::write(startFds[1], &error, sizeof error);
+        ::_exit(127);
     }
-    if (!errorFile.empty() && !(captureOutput && captureErrors))
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ::close(startFds[1]);
     if (captureOutput) {
         ::close(pipeFds[1]);
         m_outputFd = pipeFds[0];
     }
-    if (error != 0)
-        throw std::runtime_error("cannot start " + path);
+    int error = 0;
+    const bool failed = m_pid < 0 || ::read(startFds[0], &error, sizeof error) > 0;
+    ::close(startFds[0]);
+    if (failed) {
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
+    }
     m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
 }
 

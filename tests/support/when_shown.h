@@ -17,7 +17,7 @@ namespace telvorin::test {
 // the test gave up waiting, so that a failure never hangs.
 template <typename Dialog> void whenShown(std::function<void(Dialog&)> drive) {
     auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(kPatience.count());
+    auto deadline = std::make_shared<QDeadlineTimer>(kPatience);
     auto gaveUp = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [timer, drive, deadline, gaveUp] {
         QPointer<Dialog> dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
@@ -30,7 +30,7 @@ template <typename Dialog> void whenShown(std::function<void(Dialog&)> drive) {
                 }
                 ADD_FAILURE() << "no dialog showed";
                 *gaveUp = true;
-                deadline->setRemainingTime(kPatience.count());
+                deadline->setRemainingTime(kPatience);
             }
             return;
         }
