@@ -3,27 +3,15 @@
 // table as it was, whether it was to replace the table or be appended to it.
 
 #include "fuzz_check.h"
+#include "scratch_file.h"
 
 #include "client/core/event_table.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 using namespace telvorin;
 
 namespace {
-
-const QTemporaryDir& folder() {
-    static const QTemporaryDir made;
-    return made;
-}
-
-bool writeFile(const QString& path, std::string_view bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-}
 
 EventRow rowAlreadyThere() {
     return {{"A1", "........", "On", "Klawiatura", "[+0D][-0D]", "Enter"}};
@@ -32,10 +20,9 @@ EventRow rowAlreadyThere() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FUZZ_CHECK(folder().isValid());
-    const QString copied = folder().filePath("copied.ini");
-    const QString saved = folder().filePath("saved.ini");
-    FUZZ_CHECK(writeFile(copied, fuzz::bytesOf(data, size)));
+    const QString copied = fuzz::scratchFile("copied.ini", fuzz::bytesOf(data, size));
+    FUZZ_CHECK(!copied.isEmpty());
+    const QString saved = fuzz::scratchPath("saved.ini");
 
     EventTable replaced;
     replaced.append(rowAlreadyThere());

@@ -3,27 +3,15 @@
 // writes leaves every other in the file as it was.
 
 #include "fuzz_check.h"
+#include "scratch_file.h"
 
 #include "client/core/config.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 using namespace telvorin;
 
 namespace {
-
-const QTemporaryDir& folder() {
-    static const QTemporaryDir made;
-    return made;
-}
-
-bool writeFile(const QString& path, std::string_view bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-}
 
 bool same(const TConfig& a, const TConfig& b) {
     for (std::size_t i = 0; i < a.switchNames.size(); ++i) {
@@ -39,10 +27,9 @@ bool same(const TConfig& a, const TConfig& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FUZZ_CHECK(folder().isValid());
-    const QString copied = folder().filePath("copied.cfg");
-    const QString saved = folder().filePath("saved.cfg");
-    FUZZ_CHECK(writeFile(copied, fuzz::bytesOf(data, size)));
+    const QString copied = fuzz::scratchFile("copied.cfg", fuzz::bytesOf(data, size));
+    FUZZ_CHECK(!copied.isEmpty());
+    const QString saved = fuzz::scratchPath("saved.cfg");
 
     TConfig loaded;
     loaded.LoadSettings(copied);
