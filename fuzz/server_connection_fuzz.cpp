@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -52,8 +53,18 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(m_server->boundPort());
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        FUZZ_CHECK(::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
-                             sizeof address) == 0);
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+            0) {
+            // Interrupted, the connect goes on by itself.
+            FUZZ_CHECK(errno == EINTR);
+            pollfd ready{socket.get(), POLLOUT, 0};
+            while (::poll(&ready, 1, kPatienceMs) < 0 && errno == EINTR) {
+            }
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+            FUZZ_CHECK((ready.revents & POLLOUT) != 0 && error == 0);
+        }
         return socket;
     }
 
@@ -66,18 +77,40 @@ private:
 };
 
 // Reads until `enough` holds for what arrived or the server closes; false when neither
-// comes in time.
+// comes in time. libFuzzer's own alarm signal interrupts the waits now and then.
 template <typename Enough> bool readUntil(int socket, std::string& received, Enough enough) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (!enough(received)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
         pollfd ready{socket, POLLIN, 0};
-        if (::poll(&ready, 1, kPatienceMs) != 1)
+        const int woken = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (woken < 0 && errno == EINTR)
+            continue;
+        if (woken != 1)
             return false;
         char chunk[1024];
         const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
         // A close with bytes left unread arrives as a reset.
         if (got <= 0)
             return got == 0 || errno == ECONNRESET;
         received.append(chunk, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+bool sendAll(int socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return true;
 }
@@ -108,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(readUntil(client.get(), received,
                          [](const std::string& r) { return r.size() >= wire::kGreetingSize; }));
     FUZZ_CHECK(received == wire::kGreeting);
-    FUZZ_CHECK(::send(client.get(), sent.data(), sent.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(sent.size()));
+    FUZZ_CHECK(sendAll(client.get(), sent));
 
     if (admitted && command == std::string_view::npos) {
         harness.slot().store(kEventLine);
