@@ -13,6 +13,8 @@
 //   norrik-bench [--clients 1,22,100,1000] [--events 1000] [--idle-seconds 10]
 //                [--only delivery|hostile]
 
+#include "bench_support.h"
+
 #include "protocol/wire.h"
 
 #include <arpa/inet.h>
@@ -48,21 +50,14 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using namespace telvorin::bench;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr const char* kPassword = "bench";
-
-std::string siblingPath(const char* name) {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, length > 0 ? static_cast<std::size_t>(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 std::string findProgram(const std::string& name) {
     for (const char* dir : {"/usr/sbin", "/usr/bin", "/sbin", "/bin", "/usr/local/sbin"}) {
@@ -71,27 +66,6 @@ std::string findProgram(const std::string& name) {
             return candidate;
     }
     return {};
-}
-
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-long statusField(pid_t pid, const std::string& task, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + task + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(field))
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    }
-    return 0;
 }
 
 // CPU time the process has used, all its threads, in ms.
@@ -106,84 +80,6 @@ double cpuMilliseconds(pid_t pid) {
             ticks += std::stol(field);
     }
     return 1000.0 * static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// Voluntary context switches of every thread of the process.
-long voluntarySwitches(pid_t pid) {
-    long total = 0;
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    if (DIR* tasks = ::opendir(dir.c_str())) {
-        while (dirent* entry = ::readdir(tasks)) {
-            if (entry->d_name[0] != '.')
-                total += statusField(pid, std::string("/task/") + entry->d_name,
-                                     "voluntary_ctxt_switches:");
-        }
-        ::closedir(tasks);
-    }
-    return total;
-}
-
-pid_t spawn(const std::vector<std::string>& args, const char* errorFile = nullptr) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (errorFile)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile,
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
-    return pid;
-}
-
-void stop(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-}
-
-int connectTo(std::uint16_t port, const char* from = nullptr, bool blocking = true) {
-    const int fd =
-        ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
-    if (from) {
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &source.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
-        (!blocking && errno == EINPROGRESS))
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
-int connectWhenListening(std::uint16_t port) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        const int fd = connectTo(port);
-        if (fd >= 0)
-            return fd;
-        std::this_thread::sleep_for(10ms);
-    }
-    std::fprintf(stderr, "nothing listens on port %u\n", port);
-    std::exit(1);
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
 // A server under test: started, fed events by number, and its clients' lines read back.

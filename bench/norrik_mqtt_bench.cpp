@@ -6,6 +6,8 @@
 //
 //   norrik-mqtt-bench [--rounds 3] [--events 300] [--gap-ms 5] [--idle-seconds 10]
 
+#include "bench_support.h"
+
 #include "protocol/wire.h"
 
 #include <arpa/inet.h>
@@ -34,81 +36,12 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using namespace telvorin::bench;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::string siblingPath(const char* name) {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-int connectTo(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            return fd;
-        ::close(fd);
-        std::this_thread::sleep_for(10ms);
-    }
-    std::fprintf(stderr, "nothing listens on port %u\n", port);
-    std::exit(1);
-}
-
-// Starts a program; its stderr goes to /dev/null, as it would only tell how things go.
-pid_t spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
-    return pid;
-}
-
-void end(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-}
-
-long voluntarySwitches(pid_t pid) {
-    long total = 0;
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(dir)) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.starts_with("voluntary_ctxt_switches:"))
-                total += std::strtol(line.c_str() + 24, nullptr, 10);
-        }
-    }
-    return total;
-}
 
 struct Delays {
     std::vector<double> ms;
@@ -118,12 +51,7 @@ struct Delays {
         ms.push_back(std::chrono::duration<double, std::milli>(to - from).count());
     }
 
-    double at(double p) {
-        if (ms.empty())
-            return 0;
-        std::sort(ms.begin(), ms.end());
-        return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
-    }
+    double at(double p) const { return percentile(ms, p); }
     void print(const char* path) {
         std::printf("  %-28s p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms  (%zu/%zu)\n", path, at(0.5),
                     at(0.99), at(1.0), ms.size(), expected);
@@ -184,10 +112,10 @@ public:
         if (const passwd* self = ::getpwuid(::geteuid()))
             out << "user " << self->pw_name << "\n";
         out.close();
-        m_pid = spawn({"/usr/sbin/mosquitto", "-c", config});
-        ::close(connectTo(m_port));
+        m_pid = spawn({"/usr/sbin/mosquitto", "-c", config}, "/dev/null");
+        ::close(connectWhenListening(m_port));
     }
-    ~Broker() { end(m_pid); }
+    ~Broker() { stop(m_pid); }
     std::uint16_t port() const { return m_port; }
 
 private:
@@ -220,13 +148,14 @@ bool runOnce(const Options& options, const Broker* broker, Results& results, boo
         args.insert(args.end(), {"-mqtt", "mqtt://127.0.0.1:" + std::to_string(broker->port()),
                                  "-mqtt-node", "bench"});
     }
-    const pid_t norrik = spawn(args);
+    // Its standard error would only tell how things go.
+    const pid_t norrik = spawn(args, "/dev/null");
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     std::unique_ptr<Subscriber> subscriber;
     if (broker)
         subscriber = std::make_unique<Subscriber>(broker->port(), options.events);
 
-    const int client = connectTo(port);
+    const int client = connectWhenListening(port);
     const auto block = telvorin::wire::makePasswordBlock("");
     ::send(client, block.data(), block.size(), MSG_NOSIGNAL);
     std::string pending;
@@ -304,7 +233,7 @@ bool runOnce(const Options& options, const Broker* broker, Results& results, boo
     subscriber.reset();
     ::close(client);
     ::close(writer);
-    end(norrik);
+    stop(norrik);
     std::filesystem::remove_all(dir);
     if (!going)
         std::fprintf(stderr, "norrik never got going\n");

@@ -4,6 +4,8 @@
 //
 //   velmar-bench [--events 20000] [--rows 1000] [--file-rows 10000]
 
+#include "bench_support.h"
+
 #include "client/core/client_session.h"
 #include "platform/input_backend.h"
 
@@ -17,6 +19,7 @@
 
 namespace {
 
+using telvorin::bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 // Notes when the last input arrived; sends nothing.
@@ -33,11 +36,6 @@ public:
 
 double millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
 telvorin::EventRow row(int i) {
