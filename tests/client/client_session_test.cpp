@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -150,12 +149,9 @@ TEST_F(Session, ALineGoesToTheWaitingWizardOrToMatching) {
 class SessionWithNorrik : public Session {
 protected:
     void SetUp() override {
-        m_fifo = m_dir.file("events");
-        ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
-        m_norrik = std::make_unique<test::NorrikServer>(
-            std::vector<std::string>{"-password", "K4m", "-source", "script:" + m_fifo});
-        m_writer = test::openFifoWriter(m_fifo, m_norrik->process());
-        ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
+        m_norrik = std::make_unique<test::FedNorrik>(m_dir.file("events"),
+                                                     std::vector<std::string>{"-password", "K4m"});
+        ASSERT_TRUE(m_norrik->ready()) << "norrik never opened its FIFO";
         ASSERT_TRUE(m_norrik->connect("K4m")) << "norrik listens";
         writeSettings(m_norrik->port(), "K4m");
         writeTable({{{"A1", "", "On", kKeyboard, "[+11][+43][-43][-11]", "Kopiuj"}}});
@@ -163,8 +159,6 @@ protected:
     void TearDown() override {
         m_session.reset();
         m_norrik.reset();
-        if (m_writer >= 0)
-            ::close(m_writer);
     }
 
     // The server takes events for a connection only once its password check is through,
@@ -172,16 +166,14 @@ protected:
     void pressUntilRun(const std::string& press) {
         bool ran = false;
         for (int attempt = 0; attempt < 50 && !ran; ++attempt) {
-            ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+            ASSERT_TRUE(m_norrik->write(press));
             ran = waitUntil([&] { return !m_osd.shown.empty(); }, 200ms);
         }
         ASSERT_TRUE(ran);
     }
 
     test::TempDir m_dir;
-    std::string m_fifo;
-    int m_writer = -1;
-    std::unique_ptr<test::NorrikServer> m_norrik;
+    std::unique_ptr<test::FedNorrik> m_norrik;
 };
 
 TEST_F(SessionWithNorrik, RunsThePressedRowAndSavesOnStop) {

@@ -4,8 +4,6 @@
 #include "support/norrik_server.h"
 
 #include <QLineEdit>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,23 +27,16 @@ protected:
 
     void SetUp() override {
         m_fifo = m_dir.file(fifoName());
-        ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
-        m_norrik = std::make_unique<test::NorrikServer>(
-            std::vector<std::string>{"-password", "K4m", "-source", source()});
-        m_writer = test::openFifoWriter(m_fifo, m_norrik->process());
-        ASSERT_GE(m_writer, 0) << "norrik never opened its FIFO";
+        m_norrik = std::make_unique<test::FedNorrik>(
+            m_fifo, std::vector<std::string>{"-password", "K4m"}, source());
+        ASSERT_TRUE(m_norrik->ready()) << "norrik never opened its FIFO";
     }
     void TearDown() override {
         m_form.reset();
         m_norrik.reset();
-        if (m_writer >= 0)
-            ::close(m_writer);
     }
 
-    void write(const std::string& bytes) {
-        ASSERT_EQ(::write(m_writer, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
-    }
+    void write(const std::string& bytes) { ASSERT_TRUE(m_norrik->write(bytes)); }
     void press(const std::string& device, const std::string& button) {
         write("recvrf\t" + device + "\t" + button + "\n");
     }
@@ -66,8 +57,7 @@ protected:
 
     test::TempDir m_dir;
     std::string m_fifo;
-    int m_writer = -1;
-    std::unique_ptr<test::NorrikServer> m_norrik;
+    std::unique_ptr<test::FedNorrik> m_norrik;
 };
 
 TEST_F(WizardWithNorrik, APressOnTheRemoteFillsTheWizardAndMakesTheRow) {

@@ -19,7 +19,6 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace telvorin {
@@ -135,12 +134,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_probe.ready());
         ASSERT_TRUE(m_translation.complete());
-        m_fifo = m_home.filePath("events").toStdString();
-        ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
-        m_norrik = std::make_unique<test::NorrikServer>(
-            std::vector<std::string>{"-password", "K4m", "-source", "script:" + m_fifo});
-        m_writer = test::openFifoWriter(m_fifo, m_norrik->process());
-        ASSERT_GE(m_writer, 0);
+        m_norrik = std::make_unique<test::FedNorrik>(m_home.filePath("events").toStdString(),
+                                                     std::vector<std::string>{"-password", "K4m"});
+        ASSERT_TRUE(m_norrik->ready());
 
         QDir().mkpath(data());
         TConfig config;
@@ -161,8 +157,6 @@ protected:
     void TearDown() override {
         m_form.reset();
         m_norrik.reset();
-        if (m_writer >= 0)
-            ::close(m_writer);
     }
 
     QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
@@ -208,8 +202,7 @@ protected:
         bool arrived = false;
         for (int attempt = 0; attempt < 50 && !arrived; ++attempt) {
             const std::string press = "recvrf\tA1\tOn\t0\n";
-            ASSERT_EQ(::write(m_writer, press.data(), press.size()),
-                      static_cast<ssize_t>(press.size()));
+            ASSERT_TRUE(m_norrik->write(press));
             arrived =
                 waitUntil([&] { return device->text() == "A1"; }, std::chrono::milliseconds(200));
         }
@@ -266,9 +259,7 @@ protected:
     QTemporaryDir m_home;
     test::ScopedEnv m_env;
     UiTranslation m_translation;
-    std::string m_fifo;
-    int m_writer = -1;
-    std::unique_ptr<test::NorrikServer> m_norrik;
+    std::unique_ptr<test::FedNorrik> m_norrik;
     RecordingInput m_input;
     ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
                             SessionPolicy::window()};

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -53,6 +55,32 @@ int openFifoWriter(const std::string& fifo, Process& reader) {
         std::this_thread::sleep_for(10ms);
     }
     return -1;
+}
+
+FedNorrik::FedNorrik(std::string fifo, std::vector<std::string> args, std::string source) {
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        ADD_FAILURE() << "cannot make the FIFO " << fifo;
+        return;
+    }
+    args.insert(args.end(), {"-source", source.empty() ? "script:" + fifo : source});
+    m_server = std::make_unique<NorrikServer>(std::move(args));
+    m_writer = openFifoWriter(fifo, m_server->process());
+}
+
+FedNorrik::~FedNorrik() {
+    m_server.reset();
+    if (m_writer >= 0)
+        ::close(m_writer);
+}
+
+bool FedNorrik::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_writer, bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 } // namespace telvorin::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvorin::test {
@@ -44,5 +45,28 @@ private:
 // Opens `fifo` for writing once `reader` has it open for reading (a blocking write end);
 // -1 when the reader ended first, so that a dead server fails a test instead of hanging it.
 int openFifoWriter(const std::string& fifo, Process& reader);
+
+// norrik fed through a FIFO: `fifo` is made, norrik reads it as `source` ("script:" and
+// the FIFO when empty) with `args` besides, and write() feeds it.
+class FedNorrik {
+public:
+    FedNorrik(std::string fifo, std::vector<std::string> args, std::string source = {});
+    ~FedNorrik();
+    FedNorrik(const FedNorrik&) = delete;
+    FedNorrik& operator=(const FedNorrik&) = delete;
+
+    // norrik runs and has opened the FIFO.
+    bool ready() const { return m_writer >= 0; }
+    std::uint16_t port() const { return m_server->port(); }
+    std::unique_ptr<TcpClient> connect(std::string_view password = "") {
+        return m_server->connect(password);
+    }
+    // All of `bytes` into the FIFO; false when that could not be.
+    bool write(std::string_view bytes);
+
+private:
+    std::unique_ptr<NorrikServer> m_server;
+    int m_writer = -1;
+};
 
 } // namespace telvorin::test
