@@ -37,8 +37,7 @@ public:
         ConnectionLimits limits;
         // One address sends every guess here: no block may last, or the fuzzing would end.
         limits.firstBlock = limits.longestBlock = ConnectionLimits::Duration(0);
-        m_server = std::make_unique<Server>(m_slot, std::string(kPassword), limits,
-                                            [](const std::string&) {});
+        m_server = std::make_unique<Server>(m_slot, std::string(kPassword), limits, m_quiet);
         FUZZ_CHECK(m_server->listen(0));
         m_server->start();
     }
@@ -73,6 +72,10 @@ public:
 
 private:
     EventSlot m_slot;
+    // What one address guessing all day is told goes nowhere.
+    struct Quiet final : NoticeSink {
+        void notice(std::string_view) override {}
+    } m_quiet;
     std::unique_ptr<Server> m_server;
 };
 

@@ -1,5 +1,7 @@
 #include "address_watch.h"
 
+#include "notice_sink.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -40,8 +42,8 @@ std::string connections(long count) {
 
 } // namespace
 
-AddressWatch::AddressWatch(const ConnectionLimits& limits, NoticeWriter write)
-    : m_limits(limits), m_write(std::move(write)) {
+AddressWatch::AddressWatch(const ConnectionLimits& limits, NoticeSink& notices)
+    : m_limits(limits), m_notices(notices) {
     m_limits.wrongPasswordsToBlock =
         std::clamp(m_limits.wrongPasswordsToBlock, 1, static_cast<int>(Record{}.wrongTimes.size()));
 }
@@ -167,7 +169,7 @@ void AddressWatch::writeNotice(Address address, Record& record, Clock::time_poin
     if (text.empty())
         return;
     record.nextNoticeAllowed = now + m_limits.noticeInterval;
-    m_write(addressText(address) + ": " + text);
+    m_notices.notice(addressText(address) + ": " + text);
 }
 
 } // namespace telvorin

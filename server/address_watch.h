@@ -3,13 +3,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 namespace telvorin {
+
+class NoticeSink;
 
 // How long norrik waits for things, and how it treats an address that guesses passwords.
 // Tests run the same rules on a short clock.
@@ -38,11 +39,10 @@ class AddressWatch {
 public:
     using Clock = std::chrono::steady_clock;
     using Address = std::uint32_t; // IPv4, network byte order
-    using NoticeWriter = std::function<void(const std::string&)>;
 
     static constexpr std::size_t kMaxAddresses = 4096;
 
-    AddressWatch(const ConnectionLimits& limits, NoticeWriter write);
+    AddressWatch(const ConnectionLimits& limits, NoticeSink& notices);
 
     // True while `address` is blocked; the connection is then to be closed after the
     // greeting, and is counted for the notice.
@@ -79,7 +79,7 @@ private:
     void writeNotice(Address address, Record& record, Clock::time_point now);
 
     ConnectionLimits m_limits;
-    NoticeWriter m_write;
+    NoticeSink& m_notices;
     std::unordered_map<Address, Record> m_records;
     std::set<std::pair<Clock::time_point, Address>> m_scheduled;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "protocol/event_line.h"
+#include "retry_delay.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,8 +27,22 @@ public:
     virtual void stop() = 0;
 };
 
-// Builds a source from its command-line form ("script:PATH", "script:-", "demo", ...).
-// Returns null and sets `error` when the form is not known.
-std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string& error);
+class MqttClient;
+class NoticeSink;
+
+// What the sources of one norrik share.
+struct SourceContext {
+    // Before a missing peer is tried again.
+    std::chrono::milliseconds retryDelay = kRetryDelay;
+    // Where sources tell what the user can put right; standard error when null.
+    NoticeSink* notices = nullptr;
+    // The broker of "mqtt:FILTER"; null without one.
+    MqttClient* broker = nullptr;
+};
+
+// Builds a source from its command-line form ("script:PATH", "script:-", "demo",
+// "mqtt:FILTER", ...). Returns null and sets `error` when the form is not known.
+std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string& error,
+                                             const SourceContext& context = {});
 
 } // namespace telvorin

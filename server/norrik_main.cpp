@@ -8,11 +8,12 @@
 #include "mqtt/event_publisher.h"
 #include "mqtt/mqtt_client.h"
 #include "mqtt/mqtt_settings.h"
+#include "notice_sink.h"
 #include "notify.h"
 #include "password_file.h"
+#include "retry_delay.h"
 #include "server.h"
 #include "sources/input_device_list.h"
-#include "sources/mqtt_source.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -89,6 +90,9 @@ constexpr const char* kUsage =
     "\n"
     "A client that sends 'x' stops the server, as do SIGTERM, SIGINT and SIGHUP.\n";
 
+// What a usage error waits for its line to be written before the usage text follows.
+constexpr std::chrono::seconds kUsagePatience{1};
+
 // More descriptors than the default 1024 soft limit: each client costs one.
 void raiseDescriptorLimit() {
     rlimit limit{};
@@ -109,10 +113,9 @@ int forgetDiscovery(const telvorin::MqttSettings& settings) {
     }
     const int withdrawn = withdrawDiscovery(settings, known, std::chrono::seconds(10));
     if (withdrawn < 0) {
-        std::fprintf(stderr,
-                     "norrik: could not withdraw the Home Assistant triggers of node %s "
-                     "from %s; nothing was forgotten\n",
-                     settings.node.c_str(), settings.address().c_str());
+        standardNotices().notice("could not withdraw the Home Assistant triggers of node " +
+                                 settings.node + " from " + settings.address() +
+                                 "; nothing was forgotten");
         return 1;
     }
     std::printf("norrik: withdrew the Home Assistant triggers of %d button%s of node %s\n",
@@ -143,15 +146,20 @@ int main(int argc, char** argv) {
         return listInputDevices(folder && *folder ? folder : kInputDeviceFolder, stdout);
     }
 
+    StandardErrorNotices& notices = standardNotices();
     if (std::string error; !choosePassword(options, error)) {
-        std::fprintf(stderr, "norrik: %s\n", error.c_str());
+        notices.notice(error);
         return 2;
     }
 
-    const auto usageError = [](const std::string& error) {
-        std::fprintf(stderr, "norrik: %s\n\n%s", error.c_str(), kUsage);
+    const auto usageError = [&notices](const std::string& error) {
+        notices.notice(error);
+        // The usage text follows the line it explains.
+        notices.flush(kUsagePatience);
+        std::fprintf(stderr, "\n%s", kUsage);
         return 2;
     };
+    const auto retryDelay = retryDelayFromEnvironment();
 
     std::unique_ptr<MqttClient> mqtt;
     if (!options.mqtt.url.empty()) {
@@ -161,7 +169,8 @@ int main(int argc, char** argv) {
             return usageError(error);
         if (options.mqtt.forget)
             return forgetDiscovery(settings);
-        mqtt = std::make_unique<MqttClient>(std::move(settings));
+        mqtt = std::make_unique<MqttClient>(std::move(settings),
+                                            MqttClient::Options{.retryDelay = retryDelay});
     } else if (options.mqtt.forget || options.mqtt.discovery) {
         return usageError("-mqtt-discovery and -mqtt-forget need a broker: -mqtt URL");
     }
@@ -170,20 +179,20 @@ int main(int argc, char** argv) {
     // a Linux machine runs, whichever of them is there.
     const std::vector<std::string> specs =
         options.sources.empty() ? std::vector<std::string>{"mochad", "lirc"} : options.sources;
-    std::vector<std::unique_ptr<EventSource>> sources;
-    std::vector<bool> fromBroker;
+    struct Feed {
+        std::string kind;
+        std::unique_ptr<EventSink> publishing; // null: straight to the slot
+        std::unique_ptr<EventSource> source;   // goes first, and with it its thread
+    };
+    std::vector<Feed> feeds;
+    const SourceContext context{
+        .retryDelay = retryDelay, .notices = &notices, .broker = mqtt.get()};
     for (const auto& spec : specs) {
         std::string error;
-        std::unique_ptr<EventSource> source;
-        const auto filter = MqttSource::filterOf(spec, error);
-        if (filter && mqtt)
-            source = std::make_unique<MqttSource>(*mqtt, *filter);
-        else if (error.empty())
-            source = makeEventSource(spec, error);
+        auto source = makeEventSource(spec, error, context);
         if (!source)
             return usageError(error);
-        sources.push_back(std::move(source));
-        fromBroker.push_back(filter.has_value());
+        feeds.push_back({std::string(sourceKind(spec)), nullptr, std::move(source)});
     }
 
     const UniqueFd stopFd = blockStopSignals();
@@ -195,17 +204,13 @@ int main(int argc, char** argv) {
     // Each source's events are published under its name; those that came from the broker
     // are not published again, so that servers sharing their presses make no loop.
     std::unique_ptr<EventPublisher> publisher;
-    std::vector<std::unique_ptr<EventSink>> publishingSinks;
     if (mqtt) {
         auto known =
             mqtt->settings().discovery ? std::make_unique<KnownButtons>(mqtt->settings()) : nullptr;
         publisher = std::make_unique<EventPublisher>(*mqtt, std::move(known));
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            if (!fromBroker[i])
-                publishingSinks.push_back(
-                    std::make_unique<PublishingSink>(sink, *publisher, sourceKind(specs[i])));
-            else
-                publishingSinks.push_back(nullptr);
+        for (auto& feed : feeds) {
+            if (feed.kind != "mqtt")
+                feed.publishing = std::make_unique<PublishingSink>(sink, *publisher, feed.kind);
         }
         mqtt->start();
     }
@@ -213,22 +218,25 @@ int main(int argc, char** argv) {
     if (!server.listen(options.port)) {
         // The server still runs, as it always did, but someone should hear why no client
         // gets through.
-        std::fprintf(stderr, "norrik: cannot listen on port %u: %s\n", options.port,
-                     std::strerror(errno));
+        notices.notice("cannot listen on port " + std::to_string(options.port) + ": " +
+                       std::strerror(errno));
     }
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        EventSink* own = publishingSinks.empty() ? nullptr : publishingSinks[i].get();
-        sources[i]->start(own ? *own : sink);
+    for (auto& feed : feeds)
+        feed.source->start(feed.publishing ? *feed.publishing : sink);
+    if (!server.start()) {
+        notices.notice(std::string("cannot serve clients: ") + std::strerror(errno));
+        for (auto& feed : feeds)
+            feed.source->stop();
+        return 1;
     }
-    server.start();
 
     std::array<pollfd, 2> waits{{{server.quitFd(), POLLIN, 0}, {stopFd.get(), POLLIN, 0}}};
     while (::poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
     }
 
     server.shutdown();
-    for (auto& source : sources)
-        source->stop();
+    for (auto& feed : feeds)
+        feed.source->stop();
     // Publishes what the sources left, then "offline".
     if (mqtt)
         mqtt->stop();

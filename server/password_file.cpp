@@ -69,4 +69,13 @@ bool choosePassword(NorrikOptions& options, std::string& error) {
     return true;
 }
 
+bool samePassword(std::string_view candidate, std::string_view password) {
+    unsigned char difference = candidate.size() == password.size() ? 0 : 1;
+    for (std::size_t i = 0; i < password.size(); ++i) {
+        const char c = i < candidate.size() ? candidate[i] : '\0';
+        difference |= static_cast<unsigned char>(c ^ password[i]);
+    }
+    return difference == 0;
+}
+
 } // namespace telvorin

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace telvorin {
 
@@ -18,5 +19,9 @@ std::optional<std::string> readPasswordFile(const std::string& path, std::string
 // Settles the password: "-password-file" first, then a non-empty NORRIK_PASSWORD, then
 // "-password". False, with `error` set, when the file named cannot be used.
 bool choosePassword(NorrikOptions& options, std::string& error);
+
+// Whether a client's password block holds `password`. Takes as long whatever the block
+// holds, so that the time tells nothing about how much of it was right.
+bool samePassword(std::string_view candidate, std::string_view password);
 
 } // namespace telvorin

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "password_file.h"
 #include "protocol/wire.h"
 
 #include <arpa/inet.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 namespace telvorin {
@@ -33,17 +33,6 @@ constexpr std::size_t kCommandChunk = 1024;
 
 constexpr std::uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP;
 
-// Compares every byte of the configured password whatever the candidate holds, so the
-// time taken tells nothing about how much of it was right.
-bool samePassword(std::string_view candidate, std::string_view password) {
-    unsigned char difference = candidate.size() == password.size() ? 0 : 1;
-    for (std::size_t i = 0; i < password.size(); ++i) {
-        const char c = i < candidate.size() ? candidate[i] : '\0';
-        difference |= static_cast<unsigned char>(c ^ password[i]);
-    }
-    return difference == 0;
-}
-
 bool sendGreeting(int socket) {
     return ::send(socket, wire::kGreeting.data(), wire::kGreeting.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(wire::kGreeting.size());
@@ -53,10 +42,6 @@ bool sendGreeting(int socket) {
 // of the pending connection instead of waking the loop again and again.
 UniqueFd openSpareFd() {
     return UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-}
-
-void writeToStandardError(const std::string& notice) {
-    std::fprintf(stderr, "norrik: %s\n", notice.c_str());
 }
 
 } // namespace
@@ -74,10 +59,8 @@ struct Server::Connection {
     Clock::time_point passwordDeadline{};
 };
 
-Server::Server(EventSlot& slot, std::string password, ConnectionLimits limits,
-               AddressWatch::NoticeWriter notices)
-    : m_slot(slot), m_password(std::move(password)), m_limits(limits),
-      m_watch(limits, notices ? std::move(notices) : writeToStandardError) {}
+Server::Server(EventSlot& slot, std::string password, ConnectionLimits limits, NoticeSink& notices)
+    : m_slot(slot), m_password(std::move(password)), m_limits(limits), m_watch(limits, notices) {}
 
 Server::~Server() {
     shutdown();
@@ -106,17 +89,19 @@ bool Server::listen(std::uint16_t port) {
     return true;
 }
 
-void Server::start() {
-    if (!m_listenSocket || m_loop.joinable())
-        return;
+bool Server::start() {
+    if (!m_listenSocket || m_loop.started())
+        return true;
     m_epoll = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
+    if (!m_epoll)
+        return false;
     m_timer = UniqueFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
-    if (!m_epoll || !m_timer)
-        return;
+    if (!m_timer)
+        return false;
     // The fixed descriptors are told apart from connections by these tags.
     const std::pair<int, const void*> fixed[] = {
         {m_listenSocket.get(), &m_listenSocket},
-        {m_stopWakeup.fd(), &m_stopWakeup},
+        {m_loop.stopFd(), &m_loop},
         {m_linesWakeup.fd(), &m_linesWakeup},
         {m_timer.get(), &m_timer},
     };
@@ -125,16 +110,17 @@ void Server::start() {
         interest.events = EPOLLIN;
         interest.data.ptr = const_cast<void*>(tag);
         if (::epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, fd, &interest) != 0)
-            return;
+            return false;
     }
     m_slot.copyNewer(m_recent);
     m_slot.subscribe(*this);
     try {
-        m_loop = std::thread([this] { run(); });
+        m_loop.start([this] { run(); });
     } catch (const std::system_error&) {
         m_slot.unsubscribe(*this);
         throw;
     }
+    return true;
 }
 
 void Server::linesStored() {
@@ -170,7 +156,7 @@ void Server::run() {
             if (i % kEventsBetweenDeliveries == 0)
                 deliver();
             const void* tag = events[i].data.ptr;
-            if (tag == &m_stopWakeup) {
+            if (tag == &m_loop) {
                 running = false;
             } else if (tag == &m_linesWakeup) {
                 m_linesWakeup.drain();
@@ -444,9 +430,7 @@ void Server::close(Connection& connection) {
 }
 
 void Server::shutdown() {
-    m_stopWakeup.signal();
-    if (m_loop.joinable())
-        m_loop.join();
+    m_loop.stop();
     m_listenSocket.reset();
 }
 

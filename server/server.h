@@ -3,7 +3,9 @@
 #include "address_watch.h"
 #include "base/unique_fd.h"
 #include "base/wakeup.h"
+#include "base/worker.h"
 #include "event_slot.h"
+#include "notice_sink.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct iovec;
@@ -26,9 +27,9 @@ namespace telvorin {
 class Server final : private SlotListener {
 public:
     // `password` is in Windows-1250, at most 1023 bytes. Notices about misbehaving
-    // addresses go to `notices` (standard error when empty), one line each.
+    // addresses go to `notices`.
     Server(EventSlot& slot, std::string password, ConnectionLimits limits = {},
-           AddressWatch::NoticeWriter notices = {});
+           NoticeSink& notices = standardNotices());
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -38,8 +39,9 @@ public:
     bool listen(std::uint16_t port);
     std::uint16_t boundPort() const { return m_boundPort; }
 
-    // Starts serving; does nothing when listen() failed.
-    void start();
+    // Starts serving; does nothing when listen() failed. False, with errno set, when the
+    // loop cannot be set up.
+    bool start();
 
     // Readable once a client has sent 'x'.
     int quitFd() const { return m_quitWakeup.fd(); }
@@ -74,11 +76,9 @@ private:
 
     UniqueFd m_listenSocket;
     std::uint16_t m_boundPort = 0;
-    std::thread m_loop;
 
     std::atomic<bool> m_quit{false};
     Wakeup m_quitWakeup;
-    Wakeup m_stopWakeup;
     Wakeup m_linesWakeup;
 
     // Whoever runs the loop's work holds this: the loop's thread, or a storing thread
@@ -95,6 +95,7 @@ private:
     bool m_someClosed = false;
     std::vector<iovec> m_lineParts;
     std::atomic<std::size_t> m_open{0};
+    Worker m_loop;
 };
 
 } // namespace telvorin

@@ -2,6 +2,7 @@
 
 #include "base/host_lookup.h"
 #include "mqtt_topics.h"
+#include "server/notice_sink.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace telvorin {
@@ -64,68 +64,27 @@ MqttClient& clientOf(void* data) {
 MqttClient::MqttClient(MqttSettings settings, Options options)
     : m_settings(std::move(settings)), m_options(std::move(options)),
       m_statusTopic(MqttTopics(m_settings).status), m_clientId(clientId(m_settings.node)),
-      m_lookup(std::make_unique<HostLookup>(m_settings.host, m_settings.port)) {
+      m_lookup(std::make_unique<HostLookup>(m_settings.host, m_settings.port)),
+      m_link(m_options.notices ? *m_options.notices : standardNotices(), m_settings.address(),
+             m_options.retryDelay) {
     initialiseLibrary();
 }
 
-MqttClient::~MqttClient() {
-    stop();
-}
+// The worker, the last member, has stopped the thread before anything else goes.
+MqttClient::~MqttClient() = default;
 
 void MqttClient::start() {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
-}
-
-void MqttClient::stop() {
-    m_stop.signal();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-bool MqttClient::post(std::function<void()> job) {
-    {
-        std::lock_guard lock(m_jobsLock);
-        if (m_jobs.size() >= kMaxJobs) {
-            m_jobsDropped = true;
-            return false;
-        }
-        m_jobs.push_back(std::move(job));
-    }
-    m_jobsReady.signal();
-    return true;
+    m_worker.start([this] { run(); });
 }
 
 void MqttClient::addReceiver(const std::string& filter, Receiver& receiver) {
-    {
-        std::lock_guard lock(m_subscriptionsLock);
-        auto found = m_subscriptions.begin();
-        while (found != m_subscriptions.end() && found->second.filter != filter)
-            ++found;
-        if (found == m_subscriptions.end())
-            found = m_subscriptions.emplace(m_nextSubscriptionId++, Subscription{filter, {}, false})
-                        .first;
-        found->second.receivers.push_back(&receiver);
-        m_subscriptionsChanged = true;
-    }
-    m_jobsReady.signal();
+    m_subscriptions.add(filter, receiver);
+    m_jobs.wake();
 }
 
 void MqttClient::removeReceiver(Receiver& receiver) {
-    {
-        std::lock_guard lock(m_subscriptionsLock);
-        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
-            std::erase(it->second.receivers, &receiver);
-            if (it->second.receivers.empty()) {
-                m_unsubscribes.push_back(it->second.filter);
-                it = m_subscriptions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        m_subscriptionsChanged = true;
-    }
-    m_jobsReady.signal();
+    m_subscriptions.remove(receiver);
+    m_jobs.wake();
 }
 
 bool MqttClient::publish(const std::string& topic, std::string_view payload, int qos, bool retain,
@@ -133,7 +92,7 @@ bool MqttClient::publish(const std::string& topic, std::string_view payload, int
     if (!m_connected)
         return false;
     if (m_unwritten >= kMaxUnwritten) {
-        setCongested(true);
+        m_link.setCongested(true, m_connected);
         return false;
     }
     int mid = 0;
@@ -175,9 +134,9 @@ void MqttClient::run() {
             if (connect())
                 serve();
         } else {
-            report(LinkState::Refused, "cannot set up the MQTT client library");
+            m_link.enter(LinkState::Refused, "cannot set up the MQTT client library");
         }
-        const bool stopping = m_stop.waitSignalled(0);
+        const bool stopping = m_worker.stopping();
         if (stopping)
             finish();
         if (m_mosq)
@@ -186,7 +145,7 @@ void MqttClient::run() {
         if (stopping)
             return;
         waitToRetry();
-        if (m_stop.waitSignalled(0)) {
+        if (m_worker.stopping()) {
             runJobs();
             return;
         }
@@ -223,11 +182,11 @@ bool MqttClient::configure() {
         m_mosq, [](mosquitto*, void* data, int mid, int, const mosquitto_property*) {
             clientOf(data).onPublish(mid);
         });
-    ::mosquitto_message_v5_callback_set(m_mosq,
-                                        [](mosquitto*, void* data, const mosquitto_message* message,
-                                           const mosquitto_property* properties) {
-                                            clientOf(data).onMessage(*message, properties);
-                                        });
+    ::mosquitto_message_v5_callback_set(m_mosq, [](mosquitto*, void* data,
+                                                   const mosquitto_message* message,
+                                                   const mosquitto_property* properties) {
+        clientOf(data).m_subscriptions.deliver(*message, properties);
+    });
     ::mosquitto_log_callback_set(m_mosq, [](mosquitto*, void* data, int level, const char* text) {
         clientOf(data).onLog(level, text);
     });
@@ -239,10 +198,10 @@ bool MqttClient::connect() {
     m_lastLibraryError.clear();
     // A name server may keep a lookup waiting for long; this one gives way to stop().
     // The library looks the name up again, answered at once now.
-    if (m_lookup->addresses(m_stop.fd()).empty()) {
-        if (!m_stop.waitSignalled(0))
-            report(LinkState::Unreachable,
-                   "cannot find the MQTT broker's host '" + m_settings.host + "'" + retryNote());
+    if (m_lookup->addresses(m_worker.stopFd()).empty()) {
+        if (!m_worker.stopping())
+            m_link.enter(LinkState::Unreachable, "cannot find the MQTT broker's host '" +
+                                                     m_settings.host + "'" + m_link.retryNote());
         return false;
     }
     const int rc = ::mosquitto_connect_async(m_mosq, m_settings.host.c_str(), m_settings.port,
@@ -263,7 +222,7 @@ void MqttClient::serve() {
         }
         const short events = POLLIN | (::mosquitto_want_write(m_mosq) ? POLLOUT : 0);
         std::array<pollfd, 3> waits{
-            {{socket, events, 0}, {m_jobsReady.fd(), POLLIN, 0}, {m_stop.fd(), POLLIN, 0}}};
+            {{socket, events, 0}, {m_jobs.readyFd(), POLLIN, 0}, {m_worker.stopFd(), POLLIN, 0}}};
         if (::poll(waits.data(), waits.size(), kHousekeepingMs) < 0 && errno != EINTR) {
             connectionEnded(MOSQ_ERR_ERRNO);
             return;
@@ -282,7 +241,6 @@ void MqttClient::serve() {
             rc = error ? MOSQ_ERR_ERRNO : MOSQ_ERR_CONN_LOST;
         }
         if (rc == MOSQ_ERR_SUCCESS && waits[1].revents) {
-            m_jobsReady.drain();
             syncSubscriptions();
             runJobs();
         }
@@ -297,14 +255,13 @@ void MqttClient::waitToRetry() {
     const auto deadline = Clock::now() + m_options.retryDelay;
     // Jobs still run meanwhile, and drop what they would publish: nothing piles up.
     while (true) {
-        std::array<pollfd, 2> waits{{{m_jobsReady.fd(), POLLIN, 0}, {m_stop.fd(), POLLIN, 0}}};
+        std::array<pollfd, 2> waits{
+            {{m_jobs.readyFd(), POLLIN, 0}, {m_worker.stopFd(), POLLIN, 0}}};
         const int ready = ::poll(waits.data(), waits.size(), millisecondsUntil(deadline));
         if (ready == 0 || waits[1].revents)
             return;
-        if (waits[0].revents) {
-            m_jobsReady.drain();
+        if (waits[0].revents)
             runJobs();
-        }
     }
 }
 
@@ -328,15 +285,17 @@ void MqttClient::finish() {
 }
 
 void MqttClient::runJobs() {
-    std::deque<std::function<void()>> jobs;
-    {
-        std::lock_guard lock(m_jobsLock);
-        jobs.swap(m_jobs);
-    }
-    if (m_jobsDropped.exchange(false))
-        setCongested(true);
+    bool dropped = false;
+    auto jobs = m_jobs.take(dropped);
+    if (dropped)
+        m_link.setCongested(true, m_connected);
     for (auto& job : jobs)
         job();
+}
+
+void MqttClient::syncSubscriptions() {
+    if (m_connected)
+        m_subscriptions.sync(m_mosq);
 }
 
 void MqttClient::connectionEnded(int rc) {
@@ -344,28 +303,23 @@ void MqttClient::connectionEnded(int rc) {
     m_connected = false;
     m_unwritten = 0;
     m_awaitingAck.clear();
-    setCongested(false);
+    m_link.setCongested(false, m_connected);
     // The library closes the socket on most failures, not on all.
     ::mosquitto_disconnect(m_mosq);
     if (m_refused)
         return; // said already, with the broker's reason
-    const std::string retry = retryNote();
+    const std::string retry = m_link.retryNote();
     if (rc == MOSQ_ERR_TLS) {
-        report(LinkState::TlsFailed, "TLS with the MQTT broker at " + m_settings.address() +
-                                         " failed (" + failureText(rc) + ")" + retry);
+        m_link.enter(LinkState::TlsFailed, "TLS with the MQTT broker at " + m_settings.address() +
+                                               " failed (" + failureText(rc) + ")" + retry);
     } else if (wasConnected) {
-        report(LinkState::Unreachable, "lost the MQTT broker at " + m_settings.address() + " (" +
-                                           failureText(rc) + ")" + retry);
+        m_link.enter(LinkState::Unreachable, "lost the MQTT broker at " + m_settings.address() +
+                                                 " (" + failureText(rc) + ")" + retry);
     } else {
-        report(LinkState::Unreachable, "cannot reach the MQTT broker at " + m_settings.address() +
-                                           " (" + failureText(rc) + ")" + retry);
+        m_link.enter(LinkState::Unreachable, "cannot reach the MQTT broker at " +
+                                                 m_settings.address() + " (" + failureText(rc) +
+                                                 ")" + retry);
     }
-}
-
-std::string MqttClient::retryNote() const {
-    const auto ms = m_options.retryDelay.count();
-    return "; trying again every " +
-           (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
 }
 
 std::string MqttClient::failureText(int rc) const {
@@ -376,83 +330,29 @@ std::string MqttClient::failureText(int rc) const {
     return ::mosquitto_strerror(rc);
 }
 
-void MqttClient::syncSubscriptions() {
-    std::lock_guard lock(m_subscriptionsLock);
-    if (!m_subscriptionsChanged || !m_connected)
-        return;
-    m_subscriptionsChanged = false;
-    for (const auto& filter : m_unsubscribes)
-        ::mosquitto_unsubscribe(m_mosq, nullptr, filter.c_str());
-    m_unsubscribes.clear();
-    for (auto& [id, subscription] : m_subscriptions) {
-        if (subscription.active)
-            continue;
-        mosquitto_property* properties = nullptr;
-        ::mosquitto_property_add_varint(&properties, MQTT_PROP_SUBSCRIPTION_IDENTIFIER,
-                                        static_cast<std::uint32_t>(id));
-        // No Local: what we publish ourselves never comes back to us, so that two servers
-        // that take each other's events cannot start a loop.
-        ::mosquitto_subscribe_v5(m_mosq, nullptr, subscription.filter.c_str(), 0,
-                                 MQTT_SUB_OPT_NO_LOCAL, properties);
-        ::mosquitto_property_free_all(&properties);
-        subscription.active = true;
-    }
-}
-
-void MqttClient::report(LinkState state, const std::string& message) {
-    if (state == m_reported)
-        return;
-    m_reported = state;
-    if (m_options.report)
-        m_options.report(message);
-    else
-        std::fprintf(stderr, "norrik: %s\n", message.c_str());
-}
-
-void MqttClient::setCongested(bool congested) {
-    if (congested == m_congested)
-        return;
-    m_congested = congested;
-    if (!congested && !m_connected)
-        return;
-    const std::string message =
-        congested ? "the MQTT broker at " + m_settings.address() +
-                        " does not keep up; dropping messages for it"
-                  : "the MQTT broker at " + m_settings.address() + " keeps up again";
-    if (m_options.report)
-        m_options.report(message);
-    else
-        std::fprintf(stderr, "norrik: %s\n", message.c_str());
-}
-
 void MqttClient::onConnect(int rc) {
     if (rc != 0) {
         m_refused = true;
         const bool credentials =
             rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD || rc == MQTT_RC_NOT_AUTHORIZED ||
             rc == CONNACK_REFUSED_BAD_USERNAME_PASSWORD || rc == CONNACK_REFUSED_NOT_AUTHORIZED;
-        report(LinkState::Refused,
-               credentials
-                   ? "the MQTT broker at " + m_settings.address() +
-                         " refused the user name or password (NORRIK_MQTT_USER, "
-                         "NORRIK_MQTT_PASSWORD)" +
-                         retryNote()
-                   : "the MQTT broker at " + m_settings.address() + " refused the connection (" +
-                         ::mosquitto_reason_string(rc) + ")" + retryNote());
+        m_link.enter(LinkState::Refused,
+                     credentials ? "the MQTT broker at " + m_settings.address() +
+                                       " refused the user name or password (NORRIK_MQTT_USER, "
+                                       "NORRIK_MQTT_PASSWORD)" +
+                                       m_link.retryNote()
+                                 : "the MQTT broker at " + m_settings.address() +
+                                       " refused the connection (" + ::mosquitto_reason_string(rc) +
+                                       ")" + m_link.retryNote());
         return;
     }
     m_connected = true;
     ++m_connections;
-    report(LinkState::Connected, "connected to the MQTT broker at " + m_settings.address() +
-                                     " as node " + m_settings.node);
+    m_link.enter(LinkState::Connected, "connected to the MQTT broker at " + m_settings.address() +
+                                           " as node " + m_settings.node);
     if (m_options.announce)
         publish(m_statusTopic, kOnline, 1, true);
-    {
-        std::lock_guard lock(m_subscriptionsLock);
-        for (auto& entry : m_subscriptions)
-            entry.second.active = false;
-        m_subscriptionsChanged = true;
-    }
+    m_subscriptions.connectionMade();
     syncSubscriptions();
     if (m_onConnected)
         m_onConnected();
@@ -471,24 +371,7 @@ void MqttClient::onPublish(int mid) {
     if (m_unwritten > 0)
         --m_unwritten;
     if (m_unwritten == 0)
-        setCongested(false);
-}
-
-void MqttClient::onMessage(const mosquitto_message& message, const mosquitto_property* properties) {
-    const std::string_view topic = message.topic;
-    const std::string_view payload(static_cast<const char*>(message.payload),
-                                   static_cast<std::size_t>(message.payloadlen));
-    std::lock_guard lock(m_subscriptionsLock);
-    std::uint32_t id = 0;
-    constexpr int kIdentifier = MQTT_PROP_SUBSCRIPTION_IDENTIFIER;
-    for (auto* property = ::mosquitto_property_read_varint(properties, kIdentifier, &id, false);
-         property; property = ::mosquitto_property_read_varint(property, kIdentifier, &id, true)) {
-        const auto found = m_subscriptions.find(static_cast<int>(id));
-        if (found == m_subscriptions.end())
-            continue;
-        for (Receiver* receiver : found->second.receivers)
-            receiver->onMessage(topic, payload, message.retain);
-    }
+        m_link.setCongested(false, m_connected);
 }
 
 void MqttClient::onLog(int level, const char* text) {

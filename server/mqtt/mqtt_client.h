@@ -1,40 +1,34 @@
 #pragma once
 
-#include "base/wakeup.h"
+#include "base/worker.h"
+#include "mqtt_jobs.h"
+#include "mqtt_link_notices.h"
 #include "mqtt_settings.h"
+#include "mqtt_subscriptions.h"
+#include "server/retry_delay.h"
 
-#include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 
 struct mosquitto;
-struct mosquitto_message;
-typedef struct mqtt5__property mosquitto_property;
 
 namespace telvorin {
 
 class HostLookup;
+class NoticeSink;
 
 // norrik's one connection to its MQTT broker, kept by a thread of its own. It connects
 // under a last will, says "online" on PREFIX/NODE/status (and "offline" when it stops),
-// tries again every 3 s, quietly, while the broker is absent, and tells on stderr what
-// happened, once per change. Others hand it publishing jobs, which never wait for the
-// broker: when it does not keep up, messages are dropped.
+// tries again after the retry delay, quietly, while the broker is absent, and gives a
+// notice of what happened, once per change. Others hand it publishing jobs, which never
+// wait for the broker: when it does not keep up, messages are dropped.
 class MqttClient {
 public:
-    static constexpr std::chrono::seconds kRetryDelay{3};
-    // Jobs waiting for the thread, and messages handed to the socket but not yet written:
-    // beyond these, new ones are dropped.
-    static constexpr std::size_t kMaxJobs = 1024;
+    // Messages handed to the socket but not yet written: beyond these, new ones are dropped.
     static constexpr int kMaxUnwritten = 512;
 
     struct Options {
@@ -42,16 +36,11 @@ public:
         // server, not for a one-off command.
         bool announce = true;
         std::chrono::milliseconds retryDelay = kRetryDelay;
-        // One line about a change of state; stderr when empty.
-        std::function<void(const std::string&)> report;
+        // Where the lines about the link go; standard error when null.
+        NoticeSink* notices = nullptr;
     };
 
-    // Receives the messages of a subscription, on the client's thread.
-    class Receiver {
-    public:
-        virtual ~Receiver() = default;
-        virtual void onMessage(std::string_view topic, std::string_view payload, bool retained) = 0;
-    };
+    using Receiver = MqttReceiver;
 
     MqttClient(MqttSettings settings, Options options);
     explicit MqttClient(MqttSettings settings) : MqttClient(std::move(settings), Options{}) {}
@@ -68,11 +57,11 @@ public:
 
     void start();
     // Runs the jobs still waiting, says "offline", disconnects and ends the thread.
-    void stop();
+    void stop() { m_worker.stop(); }
 
     // Any thread; never waits. Runs `job` on the client's thread, or drops it (false)
     // when too many wait already.
-    bool post(std::function<void()> job);
+    bool post(std::function<void()> job) { return m_jobs.post(std::move(job)); }
 
     // Only on the client's thread (in a job or a callback). False when the message is
     // dropped: no connection, or the broker does not keep up. `onAcknowledged` runs
@@ -91,12 +80,7 @@ public:
     void removeReceiver(Receiver& receiver);
 
 private:
-    enum class LinkState { Starting, Connected, Unreachable, Refused, TlsFailed };
-    struct Subscription {
-        std::string filter;
-        std::vector<Receiver*> receivers;
-        bool active = false;
-    };
+    using LinkState = MqttLinkNotices::State;
 
     void run();
     bool configure();
@@ -105,16 +89,12 @@ private:
     void waitToRetry();
     void finish();
     void runJobs();
-    void connectionEnded(int rc);
     void syncSubscriptions();
-    void report(LinkState state, const std::string& message);
-    void setCongested(bool congested);
+    void connectionEnded(int rc);
     std::string failureText(int rc) const;
-    std::string retryNote() const;
 
     void onConnect(int rc);
     void onPublish(int mid);
-    void onMessage(const mosquitto_message& message, const mosquitto_property* properties);
     void onLog(int level, const char* text);
 
     const MqttSettings m_settings;
@@ -124,30 +104,20 @@ private:
     const std::string m_clientId;
     std::unique_ptr<HostLookup> m_lookup;
 
-    mosquitto* m_mosq = nullptr;
-    std::thread m_thread;
-    Wakeup m_stop;
-    Wakeup m_jobsReady;
-
-    std::mutex m_jobsLock;
-    std::deque<std::function<void()>> m_jobs;
-    std::atomic<bool> m_jobsDropped{false};
-
-    std::mutex m_subscriptionsLock;
-    std::map<int, Subscription> m_subscriptions; // by subscription identifier
-    std::vector<std::string> m_unsubscribes;
-    int m_nextSubscriptionId = 1;
-    bool m_subscriptionsChanged = false;
+    MqttJobs m_jobs;
+    MqttSubscriptions m_subscriptions;
 
     // Only on the client's thread.
+    mosquitto* m_mosq = nullptr;
+    MqttLinkNotices m_link;
     bool m_connected = false;
     unsigned m_connections = 0;
     bool m_refused = false;
     int m_unwritten = 0;
-    bool m_congested = false;
     std::unordered_map<int, std::function<void()>> m_awaitingAck;
-    LinkState m_reported = LinkState::Starting;
     std::string m_lastLibraryError;
+
+    Worker m_worker;
 };
 
 } // namespace telvorin

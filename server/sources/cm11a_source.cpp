@@ -7,7 +7,7 @@
 
 namespace telvorin {
 
-UniqueFd Cm11aSource::openPeer() {
+UniqueFd Cm11aSource::openPeer([[maybe_unused]] int stopFd) {
     UniqueFd port(::open(m_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!port)
         return {};

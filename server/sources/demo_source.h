@@ -2,10 +2,9 @@
 
 #include "server/event_source.h"
 
+#include "base/worker.h"
+
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace telvorin {
 
@@ -15,10 +14,9 @@ class DemoSource final : public EventSource {
 public:
     explicit DemoSource(std::chrono::milliseconds interval = std::chrono::seconds(2))
         : m_interval(interval) {}
-    ~DemoSource() override { stop(); }
 
     void start(EventSink& sink) override;
-    void stop() override;
+    void stop() override { m_worker.stop(); }
 
     // The series, in order: device and button of each press.
     struct Press {
@@ -31,10 +29,7 @@ private:
     void run(EventSink& sink);
 
     std::chrono::milliseconds m_interval;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_thread;
+    Worker m_worker;
 };
 
 } // namespace telvorin

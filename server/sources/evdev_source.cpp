@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -32,10 +31,10 @@ void EvdevSource::report(const std::string& problem) {
         return;
     m_reported = problem;
     if (!problem.empty())
-        std::fprintf(stderr, "norrik: %s\n", problem.c_str());
+        m_notices.notice(problem);
 }
 
-UniqueFd EvdevSource::openPeer() {
+UniqueFd EvdevSource::openPeer([[maybe_unused]] int stopFd) {
     UniqueFd device(::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!device) {
         const int error = errno;

@@ -14,7 +14,7 @@ bool LircSource::usablePath(std::string_view path) {
            path.find('\0') == std::string_view::npos;
 }
 
-UniqueFd LircSource::openPeer() {
+UniqueFd LircSource::openPeer([[maybe_unused]] int stopFd) {
     if (!usablePath(m_socketPath))
         return {};
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));

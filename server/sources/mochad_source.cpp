@@ -6,8 +6,8 @@
 
 namespace telvorin {
 
-UniqueFd MochadSource::openPeer() {
-    return connectToHost(m_lookup, stopFd());
+UniqueFd MochadSource::openPeer(int stopFd) {
+    return connectToHost(m_lookup, stopFd);
 }
 
 void MochadSource::onOpened() {

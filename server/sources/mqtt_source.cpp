@@ -1,16 +1,14 @@
 #include "mqtt_source.h"
 
 #include "server/mqtt/mqtt_messages.h"
+#include "server/notice_sink.h"
 
 #include <mosquitto.h>
 
-#include <cstdio>
-
 namespace telvorin {
 
-MqttSource::MqttSource(MqttClient& client, std::string filter,
-                       std::function<void(const std::string&)> report)
-    : m_client(client), m_filter(std::move(filter)), m_report(std::move(report)) {}
+MqttSource::MqttSource(MqttClient& client, std::string filter, NoticeSink& notices)
+    : m_client(client), m_filter(std::move(filter)), m_notices(notices) {}
 
 void MqttSource::start(EventSink& sink) {
     if (m_sink)
@@ -49,12 +47,8 @@ void MqttSource::onMessage(std::string_view topic, std::string_view payload, boo
         return;
     }
     const auto count = ++m_malformed;
-    const std::string line = "dropped a malformed MQTT message on '" + std::string(topic) +
-                             "': " + reason + " (" + std::to_string(count) + " so far)";
-    if (m_report)
-        m_report(line);
-    else
-        std::fprintf(stderr, "norrik: %s\n", line.c_str());
+    m_notices.notice("dropped a malformed MQTT message on '" + std::string(topic) + "': " + reason +
+                     " (" + std::to_string(count) + " so far)");
 }
 
 } // namespace telvorin

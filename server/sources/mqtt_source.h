@@ -4,7 +4,6 @@
 #include "server/mqtt/mqtt_client.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,17 +11,17 @@
 
 namespace telvorin {
 
+class NoticeSink;
+
 // Events from the MQTT broker: each message on a topic that matches the filter is one
 // event, as JSON or as a line of TAB-separated parameters. Messages this norrik published
 // never come back in, and what comes in is not published again, so servers may take each
-// other's events without a loop. A malformed message is counted and dropped, with one line
-// on stderr; retained messages are old news and are passed over, as are empty ones (which
+// other's events without a loop. A malformed message is counted and dropped, with a
+// notice; retained messages are old news and are passed over, as are empty ones (which
 // clear a retained message).
 class MqttSource final : public EventSource, private MqttClient::Receiver {
 public:
-    // `report` receives the line about a dropped message; stderr when empty.
-    MqttSource(MqttClient& client, std::string filter,
-               std::function<void(const std::string&)> report = {});
+    MqttSource(MqttClient& client, std::string filter, NoticeSink& notices);
     ~MqttSource() override { stop(); }
 
     void start(EventSink& sink) override;
@@ -39,7 +38,7 @@ private:
 
     MqttClient& m_client;
     const std::string m_filter;
-    const std::function<void(const std::string&)> m_report;
+    NoticeSink& m_notices;
     EventSink* m_sink = nullptr;
     std::atomic<unsigned long> m_malformed{0};
 };

@@ -1,50 +1,41 @@
 #include "peer_source.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
 namespace telvorin {
 
-void PeerSource::start(EventSink& sink) {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this, &sink] { run(sink); });
+void PeerReader::start(EventSink& sink) {
+    m_worker.start([this, &sink] { run(sink); });
 }
 
-void PeerSource::stop() {
-    m_stop.signal();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-bool PeerSource::stopping() const {
-    return m_stop.waitSignalled(0);
-}
-
-void PeerSource::run(EventSink& sink) {
-    while (!stopping()) {
-        if (UniqueFd peer = openPeer()) {
-            onOpened();
+void PeerReader::run(EventSink& sink) {
+    while (!m_worker.stopping()) {
+        if (UniqueFd peer = m_handler.openPeer(m_worker.stopFd())) {
+            m_handler.onOpened();
             readUntilGone(peer.get(), sink);
         }
         // Also after a peer that went away at once, so that one accepting and closing
         // again and again costs nothing.
-        m_stop.waitSignalled(static_cast<int>(m_retryDelay.count()));
+        m_worker.sleepUnlessStopped(m_retryDelay);
     }
 }
 
-void PeerSource::readUntilGone(int peer, EventSink& sink) {
+void PeerReader::readUntilGone(int peer, EventSink& sink) {
     std::array<char, 4096> chunk;
     while (true) {
-        if (!waitUnlessStopped(peer, POLLIN, m_stop.fd()))
+        if (!waitUnlessStopped(peer, POLLIN, m_worker.stopFd()))
             return;
         const ssize_t got = ::read(peer, chunk.data(), chunk.size());
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (got <= 0)
             return;
-        onBytes(peer, std::string_view(chunk.data(), static_cast<std::size_t>(got)), sink);
+        m_handler.onBytes(peer, std::string_view(chunk.data(), static_cast<std::size_t>(got)),
+                          sink);
     }
 }
 

@@ -1,47 +1,46 @@
 #pragma once
 
 #include "base/unique_fd.h"
-#include "base/wakeup.h"
+#include "base/worker.h"
 #include "server/event_source.h"
+#include "server/retry_delay.h"
 
 #include <chrono>
 #include <string_view>
-#include <thread>
 
 namespace telvorin {
 
-// A source whose peer (a daemon, a serial interface) may be missing or come and go: on
-// its own thread it opens the peer, reads until the peer goes away, and tries again
-// every few seconds, quietly, until stopped. Subclasses open the peer and decode bytes.
-class PeerSource : public EventSource {
+// What a source knows of its peer (a daemon, a serial interface, an input device): how
+// to open it and what its bytes mean. Called on the PeerReader's thread only.
+class PeerHandler {
 public:
-    static constexpr std::chrono::seconds kRetryDelay{3};
-
-    void start(EventSink& sink) override;
-    // Subclasses call it from their destructors, before their members go.
-    void stop() override;
-
-protected:
-    explicit PeerSource(std::chrono::milliseconds retryDelay) : m_retryDelay(retryDelay) {}
-
-    // The peer, ready to read; invalid when it is not there (or stop() was called).
-    virtual UniqueFd openPeer() = 0;
+    virtual ~PeerHandler() = default;
+    // The peer, ready to read; invalid when it is not there. Waits give way to `stopFd`.
+    virtual UniqueFd openPeer(int stopFd) = 0;
     // A new connection begins: forget what the last one left half done.
     virtual void onOpened() {}
     // Bytes from the peer; answers, if any, go back on `peer`.
     virtual void onBytes(int peer, std::string_view bytes, EventSink& sink) = 0;
+};
 
-    // Readable once stop() was called; for waits inside openPeer().
-    int stopFd() const { return m_stop.fd(); }
-    bool stopping() const;
+// For a source whose peer may be missing or come and go: on a thread of its own it opens
+// the peer, reads until the peer goes away, and tries again after the retry delay,
+// quietly, until stopped. The source holds it as its last member.
+class PeerReader {
+public:
+    PeerReader(PeerHandler& handler, std::chrono::milliseconds retryDelay)
+        : m_handler(handler), m_retryDelay(retryDelay) {}
+
+    void start(EventSink& sink);
+    void stop() { m_worker.stop(); }
 
 private:
     void run(EventSink& sink);
     void readUntilGone(int peer, EventSink& sink);
 
-    std::chrono::milliseconds m_retryDelay;
-    Wakeup m_stop;
-    std::thread m_thread;
+    PeerHandler& m_handler;
+    const std::chrono::milliseconds m_retryDelay;
+    Worker m_worker;
 };
 
 } // namespace telvorin

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 
 namespace telvorin {
 namespace {
@@ -49,21 +48,14 @@ bool ScriptSource::parseLine(std::string_view line, EventParams& params) {
 }
 
 void ScriptSource::start(EventSink& sink) {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this, &sink] { run(sink); });
-}
-
-void ScriptSource::stop() {
-    m_stop.signal();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.start([this, &sink] { run(sink); });
 }
 
 void ScriptSource::run(EventSink& sink) {
     const bool fifo = m_path != "-" && isFifo(m_path);
     UniqueFd input = openInput(m_path);
     if (!input) {
-        std::fprintf(stderr, "norrik: cannot read events from %s\n", m_path.c_str());
+        m_notices.notice("cannot read events from " + m_path);
         return;
     }
     LineReader reader(kMaxScriptLine);
@@ -74,7 +66,7 @@ void ScriptSource::run(EventSink& sink) {
     };
     std::array<char, 4096> chunk;
     while (true) {
-        if (!waitUnlessStopped(input.get(), POLLIN, m_stop.fd()))
+        if (!waitUnlessStopped(input.get(), POLLIN, m_worker.stopFd()))
             return;
         const ssize_t got = ::read(input.get(), chunk.data(), chunk.size());
         if (got < 0 && (errno == EAGAIN || errno == EINTR))

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/wakeup.h"
+#include "base/worker.h"
 #include "server/event_source.h"
+#include "server/notice_sink.h"
 
 #include <string>
-#include <thread>
 
 namespace telvorin {
 
@@ -13,11 +13,11 @@ namespace telvorin {
 // ("-"), on its own thread.
 class ScriptSource final : public EventSource {
 public:
-    explicit ScriptSource(std::string path) : m_path(std::move(path)) {}
-    ~ScriptSource() override { stop(); }
+    explicit ScriptSource(std::string path, NoticeSink& notices = standardNotices())
+        : m_path(std::move(path)), m_notices(notices) {}
 
     void start(EventSink& sink) override;
-    void stop() override;
+    void stop() override { m_worker.stop(); }
 
     // One script line as the seven parameters; false for a blank line.
     static bool parseLine(std::string_view line, EventParams& params);
@@ -26,8 +26,8 @@ private:
     void run(EventSink& sink);
 
     std::string m_path;
-    Wakeup m_stop;
-    std::thread m_thread;
+    NoticeSink& m_notices;
+    Worker m_worker;
 };
 
 } // namespace telvorin

@@ -1,4 +1,5 @@
 #include "server/address_watch.h"
+#include "support/notice_log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,8 @@ protected:
     }
 
     Clock::time_point m_now{std::chrono::hours(1000)};
-    std::vector<std::string> m_lines;
-    AddressWatch m_watch{ConnectionLimits{},
-                         [this](const std::string& line) { m_lines.push_back(line); }};
+    test::NoticeLog m_notices;
+    AddressWatch m_watch{ConnectionLimits{}, m_notices};
 };
 
 TEST_F(AddressWatchTest, FiveWrongPasswordsWithinAMinuteBlockThatAddressForAMinute) {
@@ -57,7 +57,7 @@ TEST_F(AddressWatchTest, WrongPasswordsSpreadWiderThanAMinuteDoNotBlock) {
         m_now += 16s;
     }
     EXPECT_FALSE(refused("192.0.2.7"));
-    EXPECT_TRUE(m_lines.empty());
+    EXPECT_TRUE(m_notices.lines().empty());
 }
 
 TEST_F(AddressWatchTest, GuessingThatGoesOnDoublesTheBlockUpToAnHour) {
@@ -77,8 +77,8 @@ TEST_F(AddressWatchTest, OneLinePerAddressPerMinuteWithWhatHappenedMeanwhile) {
     guess("192.0.2.7", 5);
     m_now += 1s;
     EXPECT_TRUE(refused("192.0.2.7"));
-    ASSERT_EQ(m_lines.size(), 1u);
-    EXPECT_EQ(m_lines[0],
+    ASSERT_EQ(m_notices.lines().size(), 1u);
+    EXPECT_EQ(m_notices.lines()[0],
               "192.0.2.7: 5 wrong passwords within 1 min: its connections are closed for 1 min");
     for (int i = 0; i < 9; ++i) {
         m_now += 1s;
@@ -87,19 +87,21 @@ TEST_F(AddressWatchTest, OneLinePerAddressPerMinuteWithWhatHappenedMeanwhile) {
     m_watch.passwordTimedOut(address("192.0.2.7"), m_now);
     // Another address has its own minute.
     m_watch.passwordTimedOut(address("198.51.100.1"), m_now);
-    ASSERT_EQ(m_lines.size(), 2u);
-    EXPECT_EQ(m_lines[1], "198.51.100.1: closed 1 connection that sent no password within 10 s");
+    ASSERT_EQ(m_notices.lines().size(), 2u);
+    EXPECT_EQ(m_notices.lines()[1],
+              "198.51.100.1: closed 1 connection that sent no password within 10 s");
 
     const Clock::time_point due = m_watch.nextNoticeDue();
     EXPECT_EQ(due - m_now, 50s);
     m_watch.writeDueNotices(due - 1ms);
-    EXPECT_EQ(m_lines.size(), 2u);
+    EXPECT_EQ(m_notices.lines().size(), 2u);
     m_now = due;
     m_watch.writeDueNotices(m_now);
-    ASSERT_EQ(m_lines.size(), 3u);
+    ASSERT_EQ(m_notices.lines().size(), 3u);
     // The block ended with the minute, so the line says no more about it.
-    EXPECT_EQ(m_lines[2], "192.0.2.7: closed 10 connections right after the greeting; closed 1 "
-                          "connection that sent no password within 10 s");
+    EXPECT_EQ(m_notices.lines()[2],
+              "192.0.2.7: closed 10 connections right after the greeting; closed 1 "
+              "connection that sent no password within 10 s");
     EXPECT_EQ(m_watch.nextNoticeDue(), Clock::time_point::max());
 }
 

@@ -2,6 +2,7 @@
 #include "server/event_slot.h"
 #include "server/notify.h"
 #include "server/server.h"
+#include "support/notice_log.h"
 #include "support/tcp_client.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,7 @@ using namespace std::chrono_literals;
 class ServerConnections : public testing::Test {
 protected:
     void startServer(std::string password, ConnectionLimits limits = {}) {
-        m_server = std::make_unique<Server>(m_slot, std::move(password), limits,
-                                            [this](const std::string& notice) {
-                                                std::lock_guard lock(m_noticesLock);
-                                                m_notices.push_back(notice);
-                                            });
+        m_server = std::make_unique<Server>(m_slot, std::move(password), limits, m_notices);
         ASSERT_TRUE(m_server->listen(0));
         m_server->start();
     }
@@ -36,10 +33,7 @@ protected:
         return client;
     }
 
-    std::vector<std::string> notices() {
-        std::lock_guard lock(m_noticesLock);
-        return m_notices;
-    }
+    std::vector<std::string> notices() { return m_notices.lines(); }
 
     // Connects and authenticates, and proves the connection is streaming by waiting for
     // an event line: once one has arrived, the thread is past its password check. A last
@@ -83,8 +77,7 @@ protected:
     EventSlot m_slot;
     CNotify m_sink{m_slot};
     std::unique_ptr<Server> m_server;
-    std::mutex m_noticesLock;
-    std::vector<std::string> m_notices;
+    test::NoticeLog m_notices;
 };
 
 TEST_F(ServerConnections, GreetingIsExactly49BytesBeforeAnythingElse) {

@@ -6,6 +6,7 @@
 #include "server/mqtt/mqtt_topics.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_test_client.h"
+#include "support/notice_log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,37 +38,12 @@ MqttSettings settingsFor(const MosquittoBroker& broker, const std::string& node)
     return settings;
 }
 
-// The lines a client reports, as they come.
-class Reports {
-public:
-    std::function<void(const std::string&)> sink() {
-        return [this](const std::string& line) {
-            std::lock_guard lock(m_lock);
-            m_lines.push_back(line);
-            m_changed.notify_all();
-        };
-    }
-    // Waits for the count-th line (1-based) and returns it; empty when it does not come.
-    std::string waitFor(std::size_t count) {
-        std::unique_lock lock(m_lock);
-        m_changed.wait_for(lock, kPatience, [&] { return m_lines.size() >= count; });
-        return m_lines.size() >= count ? m_lines[count - 1] : std::string();
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(m_lock);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;
-};
+using Reports = test::NoticeLog;
 
 MqttClient::Options quickOptions(Reports& reports) {
     MqttClient::Options options;
     options.retryDelay = kQuickRetry;
-    options.report = reports.sink();
+    options.notices = &reports;
     return options;
 }
 
