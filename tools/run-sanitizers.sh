@@ -9,7 +9,7 @@
 #                                              server and velmar's connection thread, or the
 #                                              test programs named
 #
-# PROGRAM is a test program's target, e.g. server_tests.
+# PROGRAM is a test program's target, e.g. server_process_tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TELVORIN_JOBS:-2}
@@ -37,7 +37,7 @@ run() {
 
 kind=${1:-both}
 [ $# -gt 0 ] && shift
-tsan_programs=(protocol_tests server_tests client_connection_tests)
+tsan_programs=(protocol_tests server_unit_tests server_process_tests client_connection_tests)
 case $kind in
 asan) run asan "$@" ;;
 tsan)

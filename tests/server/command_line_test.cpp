@@ -132,6 +132,22 @@ TEST(NorrikPassword, FileGivesItsFirstLineWithEveryBlankButTheLineEnd) {
     }
 }
 
+TEST(NorrikPassword, OnlyTheExactPasswordMatches) {
+    const struct {
+        std::string_view candidate;
+        std::string_view password;
+        bool same;
+    } cases[] = {
+        {"K4m", "K4m", true},    {"", "", true},        {"K4", "K4m", false},
+        {"K4mx", "K4m", false},  {"k4m", "K4m", false}, {"", "K4m", false},
+        {"K4m", "", false},      {"K4n", "K4m", false}, {"\xBF", "\xBF", true},
+        {"\xBF", "\xBE", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(samePassword(c.candidate, c.password), c.same)
+            << c.candidate << " / " << c.password;
+}
+
 TEST(NorrikPassword, FileOthersMayReadIsRefusedWithTheWayOut) {
     test::TempDir dir;
     for (const mode_t mode : {0644, 0640, 0604, 0620, 0602}) {

@@ -47,10 +47,8 @@ protected:
             store("recvrf", "sync", std::to_string(attempt));
             if (client->readLine(100ms)) {
                 store("recvrf", "marker", "On");
-                while (auto line = client->readLine()) {
-                    if (*line == "RFC4:\tmarker\tOn\t0\t\r\n")
-                        return client;
-                }
+                if (client->readUntil("RFC4:\tmarker\tOn\t0\t\r\n"))
+                    return client;
                 break;
             }
         }
@@ -66,12 +64,9 @@ protected:
     // Every client reads up to one last marker, after which each has read all there was.
     void syncAll(const std::vector<std::unique_ptr<TcpClient>>& clients) {
         store("recvrf", "all", "synced");
-        for (const auto& client : clients) {
-            std::optional<std::string> line;
-            while ((line = client->readLine()) && *line != "RFC4:\tall\tsynced\t0\t\r\n") {
-            }
-            ASSERT_TRUE(line) << "a client never saw the marker";
-        }
+        for (const auto& client : clients)
+            ASSERT_TRUE(client->readUntil("RFC4:\tall\tsynced\t0\t\r\n"))
+                << "a client never saw the marker";
     }
 
     EventSlot m_slot;
@@ -414,10 +409,7 @@ TEST_F(ServerConnections, GuessingAddressIsShutOutWhileOthersGetInAtOnce) {
     store("recvrf", "A8", "On");
     EXPECT_EQ(other->readLine(), "RFC4:\tA8\tOn\t0\t\r\n");
     // Connections that were in before go on receiving.
-    std::optional<std::string> line;
-    while ((line = insider->readLine()) && *line != "RFC4:\tA8\tOn\t0\t\r\n") {
-    }
-    EXPECT_TRUE(line);
+    EXPECT_TRUE(insider->readUntil("RFC4:\tA8\tOn\t0\t\r\n"));
 
     const auto lines = notices();
     ASSERT_EQ(lines.size(), 1u);

@@ -2,6 +2,7 @@
 // These machines have no /dev/input: a FIFO given as the device plays one, fed with the
 // records a device sends, and a folder of the test's own stands in for /dev/input.
 
+#include "server/retry_delay.h"
 #include "server/sources/input_device_list.h"
 #include "support/input_events.h"
 #include "support/norrik_server.h"
@@ -201,10 +202,7 @@ TEST_F(InputDevice, AKeyHeldForMinutesLeavesTheOtherSourcesAlone) {
         held.at(m_ms += 33).autoRepeat(KEY_VOLUMEDOWN);
     send(held.release(KEY_VOLUMEDOWN));
     const auto last = line("VOLUMEDOWN", 18000, "114 0xc00ea");
-    std::optional<std::string> got;
-    while ((got = m_client->readLine()) && *got != last) {
-    }
-    EXPECT_EQ(got, last);
+    EXPECT_TRUE(m_client->readUntil(last));
 
     writeAll(m_scriptWriter, "recvrf\tA1\tOn\t0\n");
     EXPECT_EQ(m_client->readLine(), "RFC4:\tA1\tOn\t0\t\r\n");
@@ -235,13 +233,10 @@ TEST(InputDevicePaths, WrongPathsAreSaidOnceAndHurtNoOtherSource) {
         streaming = client->readLine(100ms).has_value();
     }
     EXPECT_TRUE(streaming);
-    // Long enough for norrik to try every path again.
-    std::this_thread::sleep_for(3500ms);
+    // Long enough for norrik to try every path again, twice.
+    std::this_thread::sleep_for(retryDelayFromEnvironment() * 2 + 100ms);
     ASSERT_GT(::write(writer, "recvrf\tB2\tOff\n", 14), 0);
-    std::optional<std::string> got;
-    while ((got = client->readLine()) && *got != "RFC4:\tB2\tOff\t\t\r\n") {
-    }
-    EXPECT_TRUE(got.has_value());
+    EXPECT_TRUE(client->readUntil("RFC4:\tB2\tOff\t\t\r\n"));
     EXPECT_TRUE(norrik.process().running());
     ::close(writer);
 

@@ -2,6 +2,7 @@
 // broker, a TCP client of the server, and what norrik says on stderr.
 
 #include "server/mqtt/mqtt_messages.h"
+#include "server/retry_delay.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_test_client.h"
 #include "support/norrik_server.h"
@@ -92,17 +93,6 @@ private:
     int m_writer = -1;
     std::unique_ptr<test::NorrikServer> m_norrik;
 };
-
-// Reads lines until `wanted`; every line before it is added to `before`.
-bool receives(TcpClient& client, const std::string& wanted, std::vector<std::string>* before) {
-    while (auto line = client.readLine()) {
-        if (*line == wanted)
-            return true;
-        if (before)
-            before->push_back(*line);
-    }
-    return false;
-}
 
 class NorrikOnBroker : public testing::Test {
 protected:
@@ -292,7 +282,7 @@ TEST_F(NorrikOnBroker, AMessageOnTheSourcesTopicReachesTheClientsAsItsLine) {
     }
     ASSERT_FALSE(lines.empty());
     ASSERT_TRUE(automation.publish("dom/ha/polecenie", "recvrf\tmarker\tOn\t0"));
-    ASSERT_TRUE(receives(*client, "RFC4:\tmarker\tOn\t0\t\r\n", &lines));
+    ASSERT_TRUE(client->readUntil("RFC4:\tmarker\tOn\t0\t\r\n", &lines));
     for (const auto& line : lines)
         EXPECT_EQ(line, "RFC4:\tsync\tOn\t0\t\r\n");
 
@@ -328,10 +318,10 @@ TEST_F(NorrikOnBroker, TwoRoomsShareTheirPressesOnceWithoutALoop) {
     // After these, no stray sync line is on its way.
     salon->press("recvrf\tmarker\tS\t0");
     for (auto* client : {inSalon.get(), inKuchnia.get()})
-        ASSERT_TRUE(receives(*client, "RFC4:\tmarker\tS\t0\t\r\n", nullptr));
+        ASSERT_TRUE(client->readUntil("RFC4:\tmarker\tS\t0\t\r\n"));
     kuchnia->press("recvrf\tmarker\tK\t0");
     for (auto* client : {inSalon.get(), inKuchnia.get()})
-        ASSERT_TRUE(receives(*client, "RFC4:\tmarker\tK\t0\t\r\n", nullptr));
+        ASSERT_TRUE(client->readUntil("RFC4:\tmarker\tK\t0\t\r\n"));
     while (watcher.next(1s)) {
     }
 
@@ -343,7 +333,7 @@ TEST_F(NorrikOnBroker, TwoRoomsShareTheirPressesOnceWithoutALoop) {
     salon->press("recvrf\tend\tS\t0");
     for (auto* client : {inSalon.get(), inKuchnia.get()}) {
         std::vector<std::string> lines;
-        ASSERT_TRUE(receives(*client, "RFC4:\tend\tS\t0\t\r\n", &lines));
+        ASSERT_TRUE(client->readUntil("RFC4:\tend\tS\t0\t\r\n", &lines));
         EXPECT_EQ(lines,
                   (std::vector<std::string>{"RFC4:\tA1\tOn\t0\t\r\n", "RFC4:\tB2\tOff\t0\t\r\n"}));
         EXPECT_TRUE(client->silentFor(500ms));
@@ -375,7 +365,7 @@ TEST_F(NorrikOnBroker, ABrokerRestartLosesOnlyWhatWasSentWhileItWasDown) {
     }
     m_broker.stop();
     salon->press("recvrf\tdown\tOn\t0");
-    ASSERT_TRUE(receives(*client, "RFC4:\tdown\tOn\t0\t\r\n", nullptr)) << "clients go on";
+    ASSERT_TRUE(client->readUntil("RFC4:\tdown\tOn\t0\t\r\n")) << "clients go on";
 
     ASSERT_TRUE(m_broker.start());
     MqttTestClient watcher(m_broker.port());
@@ -401,8 +391,7 @@ TEST_F(NorrikOnBroker, ABrokerThatStopsReadingNeverHoldsBackTheClients) {
     for (int round = 0; round < 100 && !dropping; ++round) {
         salon->press(flood.substr(0, flood.size() - 1));
         salon->press("recvrf\tround\t" + std::to_string(round) + "\t0");
-        ASSERT_TRUE(
-            receives(*client, "RFC4:\tround\t" + std::to_string(round) + "\t0\t\r\n", nullptr));
+        ASSERT_TRUE(client->readUntil("RFC4:\tround\t" + std::to_string(round) + "\t0\t\r\n"));
         dropping = salon->errors().find("does not keep up") != std::string::npos;
     }
     EXPECT_TRUE(dropping);
@@ -430,7 +419,7 @@ TEST_F(NorrikOnBroker, MalformedMessagesAreCountedDroppedAndSaidOnce) {
     }
     ASSERT_TRUE(streaming);
     ASSERT_TRUE(automation.publish("dom/x", "recvrf\tmarker\tOn\t0"));
-    ASSERT_TRUE(receives(*client, "RFC4:\tmarker\tOn\t0\t\r\n", nullptr));
+    ASSERT_TRUE(client->readUntil("RFC4:\tmarker\tOn\t0\t\r\n"));
 
     const std::string bad[] = {
         std::string(kMaxEventMessageBytes + 1, 'x'),
@@ -444,7 +433,7 @@ TEST_F(NorrikOnBroker, MalformedMessagesAreCountedDroppedAndSaidOnce) {
         ASSERT_TRUE(automation.publish("dom/bad", payload));
     ASSERT_TRUE(automation.publish("dom/x", "recvrf\tgood\tOn\t0"));
     std::vector<std::string> before;
-    ASSERT_TRUE(receives(*client, "RFC4:\tgood\tOn\t0\t\r\n", &before));
+    ASSERT_TRUE(client->readUntil("RFC4:\tgood\tOn\t0\t\r\n", &before));
     EXPECT_TRUE(before.empty()) << before.front();
     EXPECT_TRUE(salon->process().running());
     const std::string errors = salon->errors();
@@ -465,11 +454,11 @@ TEST(NorrikOnBrokerCredentials, RefusedCredentialsAreSaidOnceAndTheClientsGoOn) 
     auto client = salon.connect();
     ASSERT_TRUE(client);
     ASSERT_TRUE(salon.syncOn(*client, "recvrf\tsync\tOn\t0", "RFC4:\tsync\tOn\t0\t\r\n"));
-    // Over two retries, 3 s apart.
+    // Over two retries.
     for (int i = 0; i < 7; ++i) {
         salon.press("recvrf\tA1\tOn\t" + std::to_string(i));
-        EXPECT_TRUE(receives(*client, "RFC4:\tA1\tOn\t" + std::to_string(i) + "\t\r\n", nullptr));
-        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(client->readUntil("RFC4:\tA1\tOn\t" + std::to_string(i) + "\t\r\n"));
+        std::this_thread::sleep_for(retryDelayFromEnvironment() / 3);
     }
     const std::string errors = salon.errors();
     EXPECT_EQ(countOf(errors, "\n"), 1u) << errors;

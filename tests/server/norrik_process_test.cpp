@@ -72,11 +72,7 @@ protected:
         if (!streaming)
             return false;
         write("recvrf\tmarker\tOn\n");
-        while (auto line = client.readLine()) {
-            if (*line == "RFC4:\tmarker\tOn\t\t\r\n")
-                return true;
-        }
-        return false;
+        return client.readUntil("RFC4:\tmarker\tOn\t\t\r\n");
     }
 
     test::TempDir m_dir;
@@ -112,12 +108,8 @@ TEST_F(NorrikProcess, LinesWrittenTogetherAllReachEveryClientInOrder) {
     ASSERT_TRUE(sync(*second));
     // Both past every line of the syncs.
     write("recvrf\tboth\tsynced\n");
-    for (auto* client : {first.get(), second.get()}) {
-        std::optional<std::string> line;
-        while ((line = client->readLine()) && *line != "RFC4:\tboth\tsynced\t\t\r\n") {
-        }
-        ASSERT_TRUE(line);
-    }
+    for (auto* client : {first.get(), second.get()})
+        ASSERT_TRUE(client->readUntil("RFC4:\tboth\tsynced\t\t\r\n"));
     for (int round = 0; round < 20; ++round) {
         std::string script;
         for (int i = 0; i < 3; ++i)

@@ -87,15 +87,6 @@ std::optional<std::string> nextLineBut(TcpClient& client, const std::string& ski
     return std::nullopt;
 }
 
-// Reads lines until `wanted` comes; true when it did.
-bool receives(TcpClient& client, const std::string& wanted) {
-    while (auto line = client.readLine()) {
-        if (*line == wanted)
-            return true;
-    }
-    return false;
-}
-
 // --- mochad -------------------------------------------------------------------------
 
 // Plays mochad: a TCP server on 127.0.0.1 that writes every line to every client, as
@@ -237,7 +228,7 @@ TEST_F(MochadPeer, AHeldButtonArrivesAsAPressAndItsRepeats) {
     m_mochad.send("12/07 20:49:10 Rx RF House: J Func: Bright\n"
                   "12/07 20:49:10 Rx RF House: J Func: Bright\n"
                   "12/07 20:49:10 Rx RF House: J Func: Bright\n");
-    EXPECT_TRUE(receives(*m_client, "RFC4:\tJ\tBright\t2\t\r\n"));
+    EXPECT_TRUE(m_client->readUntil("RFC4:\tJ\tBright\t2\t\r\n"));
 }
 
 TEST_F(MochadPeer, ReconnectsWhenMochadRestarts) {
@@ -443,7 +434,7 @@ TEST_F(Cm11aPeer, UploadsReachClientsAsPowerLineEvents) {
     EXPECT_EQ(lineFor({0x03, 0x02, 0x66, 0x62}), "PLC2:\tA1\tOn\r\n");
     // B6 and B7 addressed, then B Bright by 88/210, 9 of 22 dim steps: one event per unit.
     m_interface.upload({0x05, 0x04, 0xE9, 0xE5, 0xE5, 0x58});
-    EXPECT_TRUE(receives(*m_client, "PLC3:\tB7\tBright\t9\r\n"));
+    EXPECT_TRUE(m_client->readUntil("PLC3:\tB7\tBright\t9\r\n"));
 }
 
 TEST_F(Cm11aPeer, AnswersTheClockRequestAndKeepsWorking) {
@@ -489,7 +480,7 @@ TEST_F(Cm11aPeer, GarbageOnTheLineIsSurvived) {
     sync();
     // Units the garbage happened to address may get the Off too; A1 must.
     ASSERT_TRUE(m_interface.upload({0x03, 0x02, 0x66, 0x63}));
-    EXPECT_TRUE(receives(*m_client, "PLC2:\tA1\tOff\r\n"));
+    EXPECT_TRUE(m_client->readUntil("PLC2:\tA1\tOff\r\n"));
     EXPECT_TRUE(m_norrik->running());
 }
 

@@ -94,6 +94,17 @@ std::optional<std::string> TcpClient::readLine(std::chrono::milliseconds patienc
     }
 }
 
+bool TcpClient::readUntil(std::string_view wanted, std::vector<std::string>* before,
+                          std::chrono::milliseconds patience) {
+    while (auto line = readLine(patience)) {
+        if (*line == wanted)
+            return true;
+        if (before)
+            before->push_back(std::move(*line));
+    }
+    return false;
+}
+
 bool TcpClient::waitClosed(std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!m_ended) {

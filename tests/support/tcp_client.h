@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvorin::test {
 
@@ -32,6 +33,10 @@ public:
     // One line with its CR LF; nullopt on end of stream or when nothing came in time.
     std::optional<std::string> readLine(std::chrono::milliseconds patience = kPatience);
     std::string readGreeting() { return readBytes(49); }
+    // Reads lines until `wanted` (with its CR LF) comes; false when it does not. The lines
+    // before it go to `before` when given.
+    bool readUntil(std::string_view wanted, std::vector<std::string>* before = nullptr,
+                   std::chrono::milliseconds patience = kPatience);
     // True when the server closed the connection (after any unread data).
     bool waitClosed(std::chrono::milliseconds patience = kPatience);
     // Nothing arrives within `quiet`.
