@@ -1,8 +1,7 @@
 #pragma once
 
-#include "server/event_source.h"
-
 #include "base/worker.h"
+#include "server/event_source.h"
 
 #include <chrono>
 
