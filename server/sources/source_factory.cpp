@@ -5,6 +5,7 @@
 #include "lirc_source.h"
 #include "mochad_source.h"
 #include "script_source.h"
+#include "x10_usb_source.h"
 
 #include <optional>
 
@@ -25,6 +26,12 @@ std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string&
         return std::make_unique<ScriptSource>(std::string(*path));
     if (spec == "demo")
         return std::make_unique<DemoSource>();
+
+    // "x10usb" takes whatever is there, so only a named model or device is missed aloud.
+    if (auto choice = parseX10UsbChoice(spec, error))
+        return std::make_unique<X10UsbSource>(*choice, !spec.starts_with("x10usb"));
+    if (!error.empty())
+        return nullptr;
 
     if (spec == "mochad")
         return std::make_unique<MochadSource>(MochadSource::kDefaultHost,
