@@ -14,14 +14,22 @@ std::optional<unsigned> RadioRepeats::copy(std::string_view device, std::string_
         m_device = device;
         m_key = key;
         m_start = m_last = at;
-        m_period = {};
+        m_period = m_shortestGap = m_gapSum = {};
+        m_gapCount = 0;
         m_reported = 0;
         return 0u;
     }
     const Clock::duration gap =
         std::clamp<Clock::duration>(at - m_last, kShortestPeriod, kLongestPeriod);
-    m_period = m_period.count() ? std::min(m_period, gap) : gap;
     m_last = at;
+    // The period is the mean of the gaps between neighbouring copies: gaps half as long
+    // again as the shortest are a lost copy, and left out.
+    m_shortestGap = m_shortestGap.count() ? std::min(m_shortestGap, gap) : gap;
+    if (gap * 2 < m_shortestGap * 3) {
+        m_gapSum += gap;
+        ++m_gapCount;
+    }
+    m_period = m_gapCount ? m_gapSum / m_gapCount : m_shortestGap;
 
     // Counted by time rather than by copies received, so that a lost copy does not slow
     // the repeats down.

@@ -15,8 +15,8 @@ namespace telvorin {
 // - the first copy is the press (repeat 0), the rest of a press's copies are dropped;
 // - once the copies outlast what one press sends, the button is held: every second copy
 //   is the next repeat (1, 2, 3 ...), about five a second.
-// The copy period is measured (the shortest gap of the press), so remotes that send
-// faster or slower repeat at the same pace in copies.
+// The copy period is measured (the mean gap between neighbouring copies), so remotes
+// that send faster or slower repeat at the same pace in copies.
 class RadioRepeats {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,6 +41,9 @@ private:
     Clock::time_point m_start{};
     Clock::time_point m_last{};
     Clock::duration m_period{}; // zero until a second copy came
+    Clock::duration m_shortestGap{};
+    Clock::duration m_gapSum{};
+    long m_gapCount = 0;
     unsigned m_reported = 0;
 };
 

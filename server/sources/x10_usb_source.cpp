@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <vector>
@@ -78,14 +79,55 @@ std::string portOf(libusb_device* device) {
 
 } // namespace
 
+// Every report norrik reads, written down as the tests' stand-in libusb plays them back
+// (NORRIK_X10USB_RECORD): a device of one's own, recorded for a test or a fault report.
+class X10UsbRecording {
+public:
+    explicit X10UsbRecording(const char* path) : m_file(std::fopen(path, "ae")) {}
+    ~X10UsbRecording() {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    X10UsbRecording(const X10UsbRecording&) = delete;
+    X10UsbRecording& operator=(const X10UsbRecording&) = delete;
+
+    void plugged(std::uint8_t bus, std::uint8_t address, X10UsbModel model) {
+        if (!m_file)
+            return;
+        std::fprintf(m_file, "plug %u %u %s\n", bus, address,
+                     model == X10UsbModel::Cm15a ? "cm15a" : "cm19a");
+        std::fflush(m_file);
+    }
+    void report(std::uint8_t bus, std::uint8_t address, std::span<const std::uint8_t> bytes) {
+        if (!m_file)
+            return;
+        const auto now = Clock::now();
+        if (m_last != Clock::time_point{})
+            std::fprintf(
+                m_file, "wait %lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last).count()));
+        m_last = now;
+        std::fprintf(m_file, "report %u %u", bus, address);
+        for (const auto byte : bytes)
+            std::fprintf(m_file, " %02X", byte);
+        std::fputc('\n', m_file);
+        std::fflush(m_file);
+    }
+
+private:
+    std::FILE* m_file;
+    Clock::time_point m_last{};
+};
+
 // One interface, opened and claimed: a read always pending, and the writes it needs one
 // at a time, each waiting for its one-byte answer.
 class X10UsbLink {
 public:
     X10UsbLink(libusb_context* usb, libusb_device_handle* handle, X10UsbModel model,
-               std::string place, EventSink& sink)
+               std::string place, EventSink& sink, X10UsbRecording* recording)
         : m_usb(usb), m_handle(handle), m_model(model), m_place(std::move(place)), m_sink(sink),
-          m_decoder(model) {}
+          m_decoder(model), m_recording(recording) {}
 
     ~X10UsbLink() {
         m_closing = true;
@@ -118,6 +160,10 @@ public:
     bool start(libusb_device* device) {
         const Endpoints endpoints = endpointsOf(device);
         m_writeEndpoint = endpoints.write;
+        m_bus = libusb_get_bus_number(device);
+        m_address = libusb_get_device_address(device);
+        if (m_recording)
+            m_recording->plugged(m_bus, m_address, m_model);
         m_read = libusb_alloc_transfer(0);
         m_write = libusb_alloc_transfer(0);
         if (!m_read || !m_write)
@@ -162,10 +208,12 @@ private:
             m_gone = true;
             return;
         }
+        const std::span report(m_readBuffer.data(),
+                               static_cast<std::size_t>(m_read->actual_length));
+        if (m_recording)
+            m_recording->report(m_bus, m_address, report);
         X10UsbDecoder::Output out;
-        m_decoder.feed(
-            std::span(m_readBuffer.data(), static_cast<std::size_t>(m_read->actual_length)),
-            Clock::now(), out);
+        m_decoder.feed(report, Clock::now(), out);
         m_reading = libusb_submit_transfer(m_read) == LIBUSB_SUCCESS;
         if (!m_reading)
             m_gone = true;
@@ -187,8 +235,9 @@ private:
     void writeDone() {
         m_writing = false;
         if (m_write->status != LIBUSB_TRANSFER_COMPLETED) {
+            // A write the interface would not take is not worth losing its reports for.
             m_awaitingAnswer = false;
-            if (m_write->status != LIBUSB_TRANSFER_TIMED_OUT)
+            if (m_write->status == LIBUSB_TRANSFER_NO_DEVICE)
                 m_gone = true;
         }
         writeNext();
@@ -231,6 +280,9 @@ private:
     Clock::time_point m_answerDue{};
     bool m_gone = false;
     bool m_closing = false;
+    X10UsbRecording* m_recording;
+    std::uint8_t m_bus = 0;
+    std::uint8_t m_address = 0;
 };
 
 X10UsbSource::X10UsbSource(X10UsbChoice choice, bool sayAbsent,
@@ -244,6 +296,8 @@ X10UsbSource::~X10UsbSource() {
 void X10UsbSource::start(EventSink& sink) {
     if (m_thread.joinable())
         return;
+    if (const char* path = std::getenv("NORRIK_X10USB_RECORD"); path && *path && !m_recording)
+        m_recording = std::make_unique<X10UsbRecording>(path);
     if (!m_usb) {
         const int result = libusb_init(&m_usb);
         if (result != LIBUSB_SUCCESS) {
@@ -365,14 +419,20 @@ void X10UsbSource::lookForInterfaces(EventSink& sink) {
         libusb_set_auto_detach_kernel_driver(handle, 1);
         result = libusb_claim_interface(handle, kInterface);
         if (result != LIBUSB_SUCCESS) {
-            say(place, result == LIBUSB_ERROR_BUSY
-                           ? name + " is in use by another program: stop mochad (or whatever "
-                                    "else reads it), and norrik takes it over within seconds"
-                           : "cannot take " + name + ": " + libusb_strerror(result));
+            if (libusb_kernel_driver_active(handle, kInterface) == 1)
+                say(place, "the kernel's driver (ati_remote) holds " + name +
+                               " and norrik cannot detach it (" + libusb_strerror(result) +
+                               "): blacklist ati_remote, see man norrik");
+            else if (result == LIBUSB_ERROR_BUSY)
+                say(place, name + " is in use by another program: stop mochad (or whatever "
+                                  "else reads it), and norrik takes it over within seconds");
+            else
+                say(place, "cannot take " + name + ": " + libusb_strerror(result));
             libusb_close(handle);
             continue;
         }
-        auto link = std::make_unique<X10UsbLink>(m_usb, handle, *model, place, sink);
+        auto link =
+            std::make_unique<X10UsbLink>(m_usb, handle, *model, place, sink, m_recording.get());
         if (!link->start(device))
             continue;
         if (m_choice.bus && m_followedPort.empty())

@@ -15,6 +15,7 @@ struct libusb_context;
 namespace telvorin {
 
 class X10UsbLink;
+class X10UsbRecording;
 
 // X10 from CM15A and CM19A interfaces read directly through libusb, receive only. Every
 // interface the choice names is opened when it appears (looked for every few seconds),
@@ -43,6 +44,7 @@ private:
     X10UsbChoice m_choice;
     bool m_sayAbsent;
     std::chrono::milliseconds m_retryDelay;
+    std::unique_ptr<X10UsbRecording> m_recording;
     libusb_context* m_usb = nullptr;
     std::vector<std::unique_ptr<X10UsbLink>> m_links;
     std::vector<std::pair<std::string, std::string>> m_said;

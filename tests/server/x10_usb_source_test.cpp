@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -251,6 +252,52 @@ TEST_F(X10Usb, ANamedDeviceThatIsMissingIsSaidOnce) {
     std::this_thread::sleep_for(3500ms);
     EXPECT_EQ(occurrences(fileText(m_errors), "\n"), 1);
     EXPECT_EQ(fileText(m_log), "");
+}
+
+// A device recorded by norrik plays back through the stand-in as the same lines.
+TEST_F(X10Usb, ARecordingReplaysAsTheSameLines) {
+    const auto recording = m_dir.file("recording");
+    std::vector<std::string> recorded;
+    {
+        const test::ScopedEnv record("NORRIK_X10USB_RECORD", recording.c_str());
+        startNorrik({"-source", "cm19a"}, "plug 1 2 cm19a\n");
+        sync("1 2");
+        play(press("1 2", "20 F0 0F 98 67", 12) + "wait 400\n" + press("1 2", "20 64 9B 68 97"));
+        while (auto line = nextLine()) {
+            recorded.push_back(*line);
+            if (line->starts_with("RFC4:\tA15"))
+                break;
+        }
+        stopNorrik();
+        ::close(m_writer);
+    }
+    const auto text = fileText(recording);
+    ASSERT_TRUE(text.starts_with("plug 1 2 cm19a\n")) << text;
+    EXPECT_NE(text.find("report 1 2 FF\n"), std::string::npos) << text; // the set-up's answer
+
+    startNorrik({"-source", "cm19a"}, "plug 1 2 cm19a\n");
+    sync("1 2");
+    play(text.substr(text.find('\n') + 1));
+    std::vector<std::string> replayed;
+    while (auto line = nextLine()) {
+        replayed.push_back(*line);
+        if (line->starts_with("RFC4:\tA15"))
+            break;
+    }
+    // The presses alike; a held button's repeats as many within the pauses' jitter.
+    const auto presses = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const auto& line : lines) {
+            if (line.ends_with("\t0\t\r\n"))
+                found.push_back(line);
+        }
+        return found;
+    };
+    EXPECT_EQ(presses(replayed), presses(recorded));
+    EXPECT_EQ(presses(recorded),
+              (std::vector<std::string>{"RFC4:\tJ\tDim\t0\t\r\n", "RFC4:\tA15\tOff\t0\t\r\n"}));
+    EXPECT_NE(std::find(replayed.begin(), replayed.end(), "RFC4:\tJ\tDim\t2\t\r\n"),
+              replayed.end());
 }
 
 TEST(X10UsbList, ListsEachInterfaceWithWhatStandsInItsWay) {

@@ -12,6 +12,8 @@
 //   wait MS                  the commands after it wait this long
 // TELVORIN_FAKE_USB_LOG names a file that gets one line per thing done to a device:
 //   open, claim, detach, write HEX..., release, attach, close, each with "BUS:ADDR".
+// A real device is recorded in this form by norrik itself: run it with
+// NORRIK_X10USB_RECORD=FILE, then play FILE back as the script.
 
 #include <libusb.h>
 
