@@ -29,7 +29,7 @@ std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string&
 
     // "x10usb" takes whatever is there, so only a named model or device is missed aloud.
     if (auto choice = parseX10UsbChoice(spec, error))
-        return std::make_unique<X10UsbSource>(*choice, !spec.starts_with("x10usb"));
+        return std::make_unique<X10UsbSource>(*choice, spec != "x10usb");
     if (!error.empty())
         return nullptr;
 
