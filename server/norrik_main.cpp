@@ -14,6 +14,7 @@
 #include "retry_delay.h"
 #include "server.h"
 #include "sources/input_device_list.h"
+#include "sources/x10_usb_list.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -47,9 +48,13 @@ constexpr const char* kUsage =
     "                  one; other users may glimpse it in the process list while\n"
     "                  norrik starts (default: empty)\n"
     "  -source SPEC    where events come from; may be given several times:\n"
+    "                    cm15a[:BUS:ADDR], cm19a[:BUS:ADDR]\n"
+    "                                  X10 from a CM15A or CM19A on USB: any one, or the\n"
+    "                                  one at that place (lsusb's bus and device numbers)\n"
+    "                    x10usb        every CM15A and CM19A plugged in\n"
     "                    mochad[:HOST[:PORT]]\n"
-    "                                  X10 from a CM15A or CM19A through a mochad daemon\n"
-    "                                  (default localhost:1099)\n"
+    "                                  X10 from a CM15A or CM19A through a mochad daemon,\n"
+    "                                  here or on another machine (default localhost:1099)\n"
     "                    lirc[:SOCKET] infrared remotes through lircd\n"
     "                                  (default /var/run/lirc/lircd)\n"
     "                    cm11a:DEVICE  X10 from a CM11A on a serial port (cm11a:/dev/ttyS0)\n"
@@ -62,11 +67,12 @@ constexpr const char* kUsage =
     "                    mqtt:FILTER   messages on the broker of -mqtt whose topics match\n"
     "                                  FILTER (mqtt:telvorin/+/event): JSON as norrik\n"
     "                                  publishes it, or TAB-separated parameters\n"
-    "                  Without -source: mochad and lirc at their defaults. A mochad, lircd,\n"
-    "                  serial port or input device that is missing or goes away is tried\n"
-    "                  again every 3 s.\n"
-    "  -list-devices   list the input devices norrik can read, for evdev:PATH; reading\n"
-    "                  them needs the input group or a udev rule (see man norrik)\n"
+    "                  Without -source: x10usb, then mochad and lirc at their defaults.\n"
+    "                  An interface, mochad, lircd, serial port or input device that is\n"
+    "                  missing, busy or goes away is tried again every 3 s.\n"
+    "  -list-devices   list the input devices norrik can read, for evdev:PATH, and the\n"
+    "                  X10 USB interfaces; reading input devices needs the input group or\n"
+    "                  a udev rule (see man norrik)\n"
     "\n"
     "MQTT (home automation, and servers that share their presses):\n"
     "  -mqtt URL       also publish every event on this broker: mqtt://HOST[:PORT]\n"
@@ -143,7 +149,10 @@ int main(int argc, char** argv) {
     if (options.listDevices) {
         // Tests, and containers that mount the devices elsewhere, name another folder.
         const char* folder = std::getenv("NORRIK_INPUT_DIR");
-        return listInputDevices(folder && *folder ? folder : kInputDeviceFolder, stdout);
+        const int inputs =
+            listInputDevices(folder && *folder ? folder : kInputDeviceFolder, stdout);
+        const int interfaces = listX10UsbDevices(stdout);
+        return inputs == 0 || interfaces == 0 ? 0 : 1;
     }
 
     StandardErrorNotices& notices = standardNotices();
@@ -175,10 +184,11 @@ int main(int argc, char** argv) {
         return usageError("-mqtt-discovery and -mqtt-forget need a broker: -mqtt URL");
     }
 
-    // The autostart entry names no source: listen to the X10 and infrared daemons that
-    // a Linux machine runs, whichever of them is there.
+    // The autostart entry names no source: read the X10 USB interfaces plugged in, and
+    // listen to the X10 and infrared daemons a Linux machine runs, whichever is there.
     const std::vector<std::string> specs =
-        options.sources.empty() ? std::vector<std::string>{"mochad", "lirc"} : options.sources;
+        options.sources.empty() ? std::vector<std::string>{"x10usb", "mochad", "lirc"}
+                                : options.sources;
     struct Feed {
         std::string kind;
         std::unique_ptr<EventSink> publishing; // null: straight to the slot

@@ -13,21 +13,6 @@ constexpr std::uint8_t kChecksumOk = 0x00;
 constexpr std::uint8_t kReady = 0x55;
 constexpr std::size_t kMaxUpload = 9;
 
-// House letters and unit numbers by their 4-bit code.
-constexpr char kHouseByCode[16] = {'M', 'E', 'C', 'K', 'O', 'G', 'A', 'I',
-                                   'N', 'F', 'D', 'L', 'P', 'H', 'B', 'J'};
-constexpr int kUnitByCode[16] = {13, 5, 3, 11, 15, 7, 1, 9, 14, 6, 4, 12, 16, 8, 2, 10};
-
-// The names mochad gives the same functions, so both sources report alike.
-constexpr std::string_view kFunctionByCode[16] = {
-    "All units off",  "All lights on", "On",           "Off",           "Dim",        "Bright",
-    "All lights off", "Extended code", "Hail request", "Hail ack",      "Preset dim", "Preset dim",
-    "Extended data",  "Status on",     "Status off",   "Status request"};
-
-constexpr std::uint8_t kDim = 0x4;
-constexpr std::uint8_t kBright = 0x5;
-constexpr std::uint8_t kExtendedCode = 0x7;
-
 // The monitored house code sent with the clock: house A.
 constexpr std::uint8_t kMonitoredHouse = 0x6;
 
@@ -108,18 +93,18 @@ void Cm11aDecoder::decodeUpload(Output& out) {
     const std::size_t count = m_expected - 1;
     const std::uint8_t* data = m_upload.data() + 1;
     for (std::size_t i = 0; i < count; ++i) {
-        const char house = kHouseByCode[data[i] >> 4];
+        const char house = powerLineHouse(data[i] >> 4);
         const std::uint8_t code = data[i] & 0x0F;
         if ((mask & (1u << i)) == 0) {
-            m_addressing.address(house, kUnitByCode[code]);
+            m_addressing.address(house, powerLineUnit(code));
             continue;
         }
         std::string level;
-        if ((code == kDim || code == kBright) && i + 1 < count)
+        if ((code == kPowerLineDim || code == kPowerLineBright) && i + 1 < count)
             level = std::to_string(dimSteps(data[++i]));
-        m_addressing.function(house, kFunctionByCode[code], level, out.events);
+        m_addressing.function(house, powerLineFunction(code), level, out.events);
         // The bytes of an extended code that follow are its data and command, not codes.
-        if (code == kExtendedCode)
+        if (code == kPowerLineExtendedCode)
             return;
     }
 }

@@ -6,6 +6,16 @@
 namespace telvorin {
 namespace {
 
+constexpr char kHouseByCode[16] = {'M', 'E', 'C', 'K', 'O', 'G', 'A', 'I',
+                                   'N', 'F', 'D', 'L', 'P', 'H', 'B', 'J'};
+constexpr int kUnitByCode[16] = {13, 5, 3, 11, 15, 7, 1, 9, 14, 6, 4, 12, 16, 8, 2, 10};
+
+// The names mochad gives the same functions, so both sources report alike.
+constexpr std::string_view kFunctionByCode[16] = {
+    "All units off",  "All lights on", "On",           "Off",           "Dim",        "Bright",
+    "All lights off", "Extended code", "Hail request", "Hail ack",      "Preset dim", "Preset dim",
+    "Extended data",  "Status on",     "Status off",   "Status request"};
+
 bool isHouse(char house) {
     return house >= 'A' && house <= 'P';
 }
@@ -15,6 +25,18 @@ bool isWholeHouse(std::string_view name) {
 }
 
 } // namespace
+
+char powerLineHouse(std::uint8_t code) {
+    return kHouseByCode[code & 0x0F];
+}
+
+int powerLineUnit(std::uint8_t code) {
+    return kUnitByCode[code & 0x0F];
+}
+
+std::string_view powerLineFunction(std::uint8_t code) {
+    return kFunctionByCode[code & 0x0F];
+}
 
 void PowerLineAddressing::address(char house, int unit) {
     if (!isHouse(house) || unit < 1 || unit > 16)

@@ -9,6 +9,16 @@
 
 namespace telvorin {
 
+// The 4-bit codes of the power line (the CM11A's and the CM15A's data bytes): house
+// letter in the high nibble, unit number or function in the low one.
+char powerLineHouse(std::uint8_t code);
+int powerLineUnit(std::uint8_t code);
+std::string_view powerLineFunction(std::uint8_t code);
+
+constexpr std::uint8_t kPowerLineDim = 0x4;
+constexpr std::uint8_t kPowerLineBright = 0x5;
+constexpr std::uint8_t kPowerLineExtendedCode = 0x7;
+
 // X10 power-line addressing, as the modules themselves follow it: address codes add units
 // of a house to a set, a function applies to that set, and the first address after a
 // function starts a new set. The set outlives its function, so Dim or Bright pressed again

@@ -7,6 +7,7 @@
 #include "mqtt_source.h"
 #include "script_source.h"
 #include "server/notice_sink.h"
+#include "x10_usb_source.h"
 
 #include <optional>
 
@@ -31,6 +32,12 @@ std::unique_ptr<EventSource> makeEventSource(std::string_view spec, std::string&
         return std::make_unique<ScriptSource>(std::string(*path), notices);
     if (spec == "demo")
         return std::make_unique<DemoSource>();
+
+    // "x10usb" takes whatever is there, so only a named model or device is missed aloud.
+    if (auto choice = parseX10UsbChoice(spec, error))
+        return std::make_unique<X10UsbSource>(*choice, spec != "x10usb", notices, retry);
+    if (!error.empty())
+        return nullptr;
 
     if (spec == "mochad")
         return std::make_unique<MochadSource>(MochadSource::kDefaultHost,

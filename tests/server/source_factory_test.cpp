@@ -33,6 +33,21 @@ TEST(SourceFactoryForms, RealSourcesAndTheirAddresses) {
         {"evdev:/dev/input/by-id/usb-flirc.tv_flirc-if01-event-kbd", true},
         {"evdev", false},
         {"evdev:", false},
+        {"cm15a", true},
+        {"cm19a", true},
+        {"x10usb", true},
+        {"cm19a:1:4", true},
+        {"cm15a:001:004", true},
+        {"x10usb:2:3", true},
+        {"cm19a:", false},
+        {"cm19a:1", false},
+        {"cm19a:1:", false},
+        {"cm19a:0:4", false},
+        {"cm19a:1:256", false},
+        {"cm19a:a:b", false},
+        {"cm19a:1:4:5", false},
+        {"cm19ax", false},
+        {"CM19A", false},
     };
     for (const auto& [spec, known] : cases) {
         std::string error;
