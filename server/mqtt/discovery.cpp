@@ -5,13 +5,13 @@
 #include "mqtt_settings.h"
 #include "mqtt_topics.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <algorithm>
 #include <vector>
 
 namespace telvorin {

@@ -30,6 +30,7 @@ void DiscoveryKeeper::connected(Clock::time_point now) {
     m_current.clear();
     // What waited for the last connection's acknowledgements never gets them.
     m_pending.clear();
+    m_deferred.clear();
     m_readBackEnds = now + kReadBack;
     m_readBackLimit = now + kMaxReadBack;
 }
@@ -53,6 +54,12 @@ void DiscoveryKeeper::readBackDone() {
     sync(m_layout.configs(buttons()), false, true);
     for (const auto& button : buttons())
         m_current.insert(remoteOf(button.device, button.source).id);
+    for (const auto& remoteId : m_deferred) {
+        const auto found = m_pending.find(remoteId);
+        if (found != m_pending.end() && --found->second.awaited <= 0)
+            flush(remoteId);
+    }
+    m_deferred.clear();
 }
 
 void DiscoveryKeeper::remember(const std::map<ButtonKey, std::string>& added) {
@@ -86,6 +93,15 @@ void DiscoveryKeeper::announce(const std::string& device, const std::string& but
     }
     if (m_current.contains(remoteId))
         return;
+    // While the broker's configurations come in, what is missing is not known yet: the
+    // remote's messages wait for the end of the read-back.
+    if (m_readBackEnds) {
+        if (std::find(m_deferred.begin(), m_deferred.end(), remoteId) == m_deferred.end()) {
+            m_deferred.push_back(remoteId);
+            ++m_pending[remoteId].awaited;
+        }
+        return;
+    }
     m_current.insert(remoteId);
     sync(m_layout.configs(buttons(remoteId)), false, false);
 }
@@ -141,8 +157,7 @@ void DiscoveryKeeper::flush(const std::string& remoteId) {
         m_client.publish(topic, payload, 0, false);
 }
 
-void DiscoveryKeeper::send(std::string_view device, const std::string& topic,
-                           std::string payload) {
+void DiscoveryKeeper::send(std::string_view device, const std::string& topic, std::string payload) {
     const std::string remoteId = remoteOf(device, "").id;
     const auto found = m_pending.find(remoteId);
     if (found == m_pending.end() || found->second.awaited <= 0) {
@@ -194,6 +209,7 @@ void DiscoveryKeeper::forgetAll() {
     m_buttons.clear();
     m_current.clear();
     m_pending.clear();
+    m_deferred.clear();
     m_known->clear();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace telvorin {
 
@@ -75,10 +76,11 @@ private:
     const std::function<void()> m_deadlineChanged;
 
     // Only on the client's thread.
-    std::map<ButtonKey, std::string> m_buttons; // and the kind of source of each
+    std::map<ButtonKey, std::string> m_buttons;  // and the kind of source of each
     std::map<std::string, std::string> m_broker; // the node's retained configurations
     std::set<std::string> m_current;             // remotes known to be up to date
     std::map<std::string, Pending> m_pending;    // by remote id
+    std::vector<std::string> m_deferred;         // remotes pressed during the read-back, in order
     unsigned m_connection = 0;
     std::optional<Clock::time_point> m_readBackEnds;
     Clock::time_point m_readBackLimit;

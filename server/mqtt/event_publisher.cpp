@@ -58,7 +58,8 @@ void EventPublisher::publishNow(const EventParams& params, const std::string& so
 
 void EventPublisher::sendGestures(const std::vector<ButtonGestures::Happened>& gestures) {
     for (const auto& [device, button, gesture] : gestures)
-        m_keeper->send(device, m_topics.action(device, button), std::string(gesturePayload(gesture)));
+        m_keeper->send(device, m_topics.action(device, button),
+                       std::string(gesturePayload(gesture)));
 }
 
 void EventPublisher::onAlarm() {

@@ -109,8 +109,7 @@ HaRemote remoteOf(std::string_view device, std::string_view source) {
 }
 
 std::string buttonLabel(const HaRemote& remote, std::string_view device, std::string_view button) {
-    return remote.manyUnits ? std::string(device) + " " + std::string(button)
-                            : std::string(button);
+    return remote.manyUnits ? std::string(device) + " " + std::string(button) : std::string(button);
 }
 
 HaLayout::HaLayout(const MqttSettings& settings) : m_topics(settings), m_node(settings.node) {}
@@ -120,8 +119,10 @@ std::map<std::string, HaConfig> HaLayout::configs(const std::vector<HaButton>& b
     if (buttons.empty())
         return out;
     const Json node = {
-        {"identifiers", {m_topics.deviceId}}, {"name", "Telvorin " + m_node},
-        {"manufacturer", "Vorsk"},            {"model", "norrik"},
+        {"identifiers", {m_topics.deviceId}},
+        {"name", "Telvorin " + m_node},
+        {"manufacturer", "Vorsk"},
+        {"model", "norrik"},
         {"sw_version", TELVORIN_VERSION},
     };
     // No availability of its own: it shows the very status the others' availability reads.

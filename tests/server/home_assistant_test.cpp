@@ -124,9 +124,9 @@ TEST(HomeAssistantLayout, CollidingNamesStayApart) {
         }
     }
     EXPECT_EQ(actionTopics.size(), buttons.size());
-    EXPECT_EQ(configs.at("homeassistant/event/telvorin_salon/remote_Pilot/config")["event_types"]
-                  .size(),
-              11u);
+    EXPECT_EQ(
+        configs.at("homeassistant/event/telvorin_salon/remote_Pilot/config")["event_types"].size(),
+        11u);
 }
 
 TEST(HomeAssistantLayout, ConfigTopicsGiveTheirButtonBackInBothLayouts) {
@@ -154,7 +154,7 @@ TEST(HomeAssistantLayout, ConfigTopicsGiveTheirButtonBackInBothLayouts) {
 TEST(MqttTopicsNames, TemplateMarkersNeverReachATopic) {
     const std::pair<std::string, std::string> cases[] = {
         {"{{ x }}", "%7B{ x }}"}, {"{%", "%7B%25"}, {"{#", "%7B%23"},
-        {"{{{", "%7B%7B{"},       {"{", "{"},     {"a{b}", "a{b}"},
+        {"{{{", "%7B%7B{"},       {"{", "{"},       {"a{b}", "a{b}"},
         {"{/", "%7B%2F"},
     };
     for (const auto& [name, level] : cases) {

@@ -8,21 +8,31 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::set<std::string> kDeviceKeys = {"identifiers", "connections", "name",
-                                           "manufacturer", "model", "model_id",
-                                           "sw_version", "hw_version", "serial_number",
-                                           "suggested_area", "via_device", "configuration_url"};
+const std::set<std::string> kDeviceKeys = {"identifiers",    "connections", "name",
+                                           "manufacturer",   "model",       "model_id",
+                                           "sw_version",     "hw_version",  "serial_number",
+                                           "suggested_area", "via_device",  "configuration_url"};
 const std::set<std::string> kOriginKeys = {"name", "sw_version", "support_url"};
 const std::set<std::string> kAvailabilityKeys = {"topic", "payload_available",
                                                  "payload_not_available", "value_template"};
-const std::set<std::string> kTriggerKeys = {"automation_type", "topic", "payload", "type",
-                                            "subtype", "qos", "value_template", "device",
+const std::set<std::string> kTriggerKeys = {"automation_type", "topic", "payload",        "type",
+                                            "subtype",         "qos",   "value_template", "device",
                                             "origin"};
-const std::set<std::string> kEntityKeys = {"name", "unique_id", "state_topic", "availability",
-                                           "availability_mode", "device", "origin",
-                                           "device_class", "entity_category", "icon",
-                                           "enabled_by_default", "json_attributes_topic",
-                                           "value_template", "qos", "default_entity_id"};
+const std::set<std::string> kEntityKeys = {"name",
+                                           "unique_id",
+                                           "state_topic",
+                                           "availability",
+                                           "availability_mode",
+                                           "device",
+                                           "origin",
+                                           "device_class",
+                                           "entity_category",
+                                           "icon",
+                                           "enabled_by_default",
+                                           "json_attributes_topic",
+                                           "value_template",
+                                           "qos",
+                                           "default_entity_id"};
 const std::set<std::string> kEventKeys = {"event_types"};
 const std::set<std::string> kBinarySensorKeys = {"payload_on", "payload_off", "expire_after",
                                                  "force_update", "off_delay"};
@@ -207,8 +217,7 @@ std::vector<std::string> HaSchema::checkAll() const {
         if (device.contains("via_device"))
             vias.insert(device["via_device"].get<std::string>());
         if (json.contains("automation_type")) {
-            const std::string key =
-                json.value("type", "") + "\x1f" + json.value("subtype", "");
+            const std::string key = json.value("type", "") + "\x1f" + json.value("subtype", "");
             if (!triggers.emplace(id, key).second)
                 faults.push_back(topic + ": type and subtype twice on device " + id);
         }
