@@ -47,7 +47,8 @@ void DiscoveryKeeper::readBackDone() {
     std::map<ButtonKey, std::string> added;
     for (const auto& [topic, payload] : m_broker) {
         const auto button = m_layout.buttonOfConfig(topic);
-        if (button && !m_buttons.contains(*button))
+        if (button && !button->first.empty() && !button->second.empty() &&
+            !m_buttons.contains(*button))
             added.emplace(*button, "");
     }
     remember(added);
