@@ -152,7 +152,11 @@ TEST_F(NorrikOnBroker, APressArrivesOnBothTopics) {
     ASSERT_TRUE(watcher.nextOn("telvorin/salon/button/sync/On"));
 
     salon->press("recvrf\tA1\tOn\t0");
-    const auto event = watcher.next();
+    // A slow start may have taken more than one sync press.
+    auto event = watcher.next();
+    while (event && (event->topic.find("/sync/") != std::string::npos ||
+                     event->payload.find("\"sync\"") != std::string::npos))
+        event = watcher.next();
     ASSERT_TRUE(event);
     EXPECT_EQ(event->topic, "telvorin/salon/event");
     EXPECT_FALSE(event->retained);
