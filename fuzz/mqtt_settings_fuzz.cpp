@@ -44,9 +44,13 @@ void checkArgument(std::string_view argument) {
     // Any name of a device or button is one topic level, and an object id of its own.
     const std::string level = escapeTopicLevel(argument);
     FUZZ_CHECK(isPublishable(level) && level.find('/') == std::string::npos);
+    // Home Assistant reads a trigger's topic as a template.
+    FUZZ_CHECK(!hasTemplateMarker(level));
     const std::string id = discoveryObjectId(argument, "button");
     for (const char c : id)
         FUZZ_CHECK(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+    // The object id gives the name back.
+    FUZZ_CHECK(nameOfObjectIdPart(objectIdPart(argument)) == argument);
 }
 
 } // namespace
@@ -77,5 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(isPublishable(topics.status) && isPublishable(topics.event));
     FUZZ_CHECK(isPublishable(topics.button("A1", "On")));
     FUZZ_CHECK(isPublishable(topics.discoveryConfig(discoveryObjectId("A1", "On"))));
+    FUZZ_CHECK(isPublishable(topics.action("A1", "On")) &&
+               !hasTemplateMarker(topics.action("A1", "On")));
     return 0;
 }

@@ -86,10 +86,13 @@ constexpr const char* kUsage =
     "                  default: the host name)\n"
     "                  Topics: P/NAME/status (online, offline), P/NAME/event (JSON of\n"
     "                  each event), P/NAME/button/DEVICE/BUTTON (press, repeat)\n"
-    "  -mqtt-discovery announce each button to Home Assistant as a device trigger\n"
+    "  -mqtt-discovery announce each remote to Home Assistant as a device of its own, with\n"
+    "                  an event entity and triggers for its buttons' short presses, long\n"
+    "                  presses and releases (on P/NAME/action/DEVICE/BUTTON)\n"
     "  -mqtt-discovery-prefix P\n"
     "                  Home Assistant's discovery prefix (default homeassistant)\n"
-    "  -mqtt-forget    withdraw the announced buttons from the broker, then end\n"
+    "  -mqtt-forget    withdraw what the node announced to Home Assistant, tell a running\n"
+    "                  norrik of the node to forget it too, then end\n"
     "\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
@@ -108,23 +111,24 @@ void raiseDescriptorLimit() {
     }
 }
 
-// norrik -mqtt URL -mqtt-forget: withdraws the Home Assistant triggers this node announced.
+// norrik -mqtt URL -mqtt-forget: withdraws what this node announced to Home Assistant.
 int forgetDiscovery(const telvorin::MqttSettings& settings) {
     using namespace telvorin;
     KnownButtons known(settings);
-    if (known.objectIds().empty()) {
-        std::printf("norrik: node %s has announced no buttons on %s\n", settings.node.c_str(),
-                    settings.address().c_str());
-        return 0;
-    }
     const int withdrawn = withdrawDiscovery(settings, known, std::chrono::seconds(10));
     if (withdrawn < 0) {
-        standardNotices().notice("could not withdraw the Home Assistant triggers of node " +
+        standardNotices().notice("could not withdraw the Home Assistant devices of node " +
                                  settings.node + " from " + settings.address() +
                                  "; nothing was forgotten");
         return 1;
     }
-    std::printf("norrik: withdrew the Home Assistant triggers of %d button%s of node %s\n",
+    if (withdrawn == 0) {
+        std::printf("norrik: node %s has announced no buttons on %s\n", settings.node.c_str(),
+                    settings.address().c_str());
+        return 0;
+    }
+    std::printf("norrik: withdrew the Home Assistant devices, entities and triggers of %d "
+                "button%s of node %s\n",
                 withdrawn, withdrawn == 1 ? "" : "s", settings.node.c_str());
     return 0;
 }

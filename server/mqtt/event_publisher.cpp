@@ -1,12 +1,24 @@
 #include "event_publisher.h"
 
+#include "discovery_keeper.h"
 #include "mqtt_client.h"
 #include "mqtt_messages.h"
+
+#include <algorithm>
 
 namespace telvorin {
 
 EventPublisher::EventPublisher(MqttClient& client, std::unique_ptr<KnownButtons> known)
-    : m_client(client), m_topics(client.settings()), m_known(std::move(known)) {}
+    : m_client(client), m_topics(client.settings()) {
+    if (!known)
+        return;
+    m_keeper = std::make_unique<DiscoveryKeeper>(m_client, std::move(known), [this] { rearm(); });
+    m_alarm = std::make_unique<Alarm>([this] { m_client.post([this] { onAlarm(); }); });
+    m_client.setOnConnected([this] {
+        m_keeper->connected(Clock::now());
+        rearm();
+    });
+}
 
 EventPublisher::~EventPublisher() {
     m_client.stop();
@@ -14,52 +26,58 @@ EventPublisher::~EventPublisher() {
 
 void EventPublisher::publish(const EventParams& params, std::string_view source) {
     const auto time = std::chrono::system_clock::now();
-    m_client.post(
-        [this, params, source = std::string(source), time] { publishNow(params, source, time); });
+    const auto at = Clock::now();
+    m_client.post([this, params, source = std::string(source), time, at] {
+        publishNow(params, source, time, at);
+    });
 }
 
 void EventPublisher::publishNow(const EventParams& params, const std::string& source,
-                                std::chrono::system_clock::time_point time) {
+                                std::chrono::system_clock::time_point time, Clock::time_point at) {
     const PublishedEvent event = describeEvent(params);
     m_client.publish(m_topics.event, eventJson(event, source, time), 0, false);
     if (!event.device)
         return;
-    m_client.publish(m_topics.button(*event.device, *event.button),
+    const std::string& device = *event.device;
+    const std::string& button = *event.button;
+    m_client.publish(m_topics.button(device, button),
                      event.repeated() ? kRepeatPayload : kPressPayload, 0, false);
-    if (m_known)
-        announce(event);
+    if (!m_keeper || device.empty() || button.empty())
+        return;
+    m_keeper->announce(device, button, source);
+    std::vector<ButtonGestures::Happened> gestures;
+    m_gestures.take(device, button, event.repeated() ? *event.repeat : 0, at, gestures);
+    sendGestures(gestures);
+    if (!event.repeated()) {
+        const HaRemote remote = remoteOf(device, source);
+        m_keeper->send(device, m_topics.remoteEvent(remote.id),
+                       m_keeper->layout().remoteEventJson(remote, device, button));
+    }
+    rearm();
 }
 
-void EventPublisher::announce(const PublishedEvent& event) {
-    const std::string id = discoveryObjectId(*event.device, *event.button);
-    if (m_known->contains(id))
+void EventPublisher::sendGestures(const std::vector<ButtonGestures::Happened>& gestures) {
+    for (const auto& [device, button, gesture] : gestures)
+        m_keeper->send(device, m_topics.action(device, button),
+                       std::string(gesturePayload(gesture)));
+}
+
+void EventPublisher::onAlarm() {
+    const auto now = Clock::now();
+    std::vector<ButtonGestures::Happened> gestures;
+    m_gestures.expire(now, gestures);
+    sendGestures(gestures);
+    m_keeper->tick(now);
+    rearm();
+}
+
+void EventPublisher::rearm() {
+    if (!m_alarm)
         return;
-    const unsigned connection = m_client.connections();
-    auto [entry, added] = m_announcing.try_emplace(id);
-    if (!added && entry->second.connection == connection)
-        return; // on its way
-    entry->second = {connection, 0};
-    const auto acknowledged = [this, id, connection] {
-        const auto found = m_announcing.find(id);
-        if (found == m_announcing.end() || found->second.connection != connection)
-            return;
-        if (--found->second.awaited > 0)
-            return;
-        m_announcing.erase(found);
-        m_known->add(id);
-    };
-    const auto& settings = m_client.settings();
-    for (const bool longPress : {false, true}) {
-        const std::string topic = m_topics.discoveryConfig(longPress ? longPressObjectId(id) : id);
-        const std::string config =
-            discoveryConfigJson(settings, m_topics, *event.device, *event.button, longPress);
-        if (m_client.publish(topic, config, 1, true, acknowledged))
-            ++entry->second.awaited;
-    }
-    // Not both on their way (no broker, or one that does not keep up): the next press
-    // tries again.
-    if (entry->second.awaited < 2)
-        m_announcing.erase(entry);
+    auto next = m_gestures.nextDeadline();
+    if (const auto keeper = m_keeper->nextDeadline())
+        next = next ? std::min(*next, *keeper) : keeper;
+    m_alarm->set(next);
 }
 
 std::string_view sourceKind(std::string_view spec) {

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "alarm.h"
+#include "button_gestures.h"
 #include "discovery.h"
 #include "mqtt_topics.h"
 #include "server/event_source.h"
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace telvorin {
 
+class DiscoveryKeeper;
 class MqttClient;
 struct PublishedEvent;
 
 // Publishes every event norrik stores: JSON on PREFIX/NODE/event, "press" or "repeat" on
-// the button's topic, and with discovery a Home Assistant trigger for each button the
-// first time it is seen. All of it happens on the client's thread: a source hands its
-// event over and goes on at once.
+// the button's topic, and with discovery its gestures on the button's action topic and its
+// presses on its remote's event topic, with the remote announced to Home Assistant first.
+// All of it happens on the client's thread: a source hands its event over and goes on at
+// once.
 class EventPublisher {
 public:
-    // `known` remembers the announced buttons; null: no discovery.
+    // `known` remembers the buttons seen; null: no discovery.
     EventPublisher(MqttClient& client, std::unique_ptr<KnownButtons> known);
     // Stops the client, whose thread runs this publisher's work.
     ~EventPublisher();
@@ -30,21 +33,22 @@ public:
     void publish(const EventParams& params, std::string_view source);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void publishNow(const EventParams& params, const std::string& source,
-                    std::chrono::system_clock::time_point time);
-    void announce(const PublishedEvent& event);
+                    std::chrono::system_clock::time_point time, Clock::time_point at);
+    void sendGestures(const std::vector<ButtonGestures::Happened>& gestures);
+    void onAlarm();
+    void rearm();
 
     MqttClient& m_client;
     const MqttTopics m_topics;
     // Only on the client's thread.
-    std::unique_ptr<KnownButtons> m_known;
-    // Buttons whose triggers await the broker's acknowledgement, with the connection
-    // they were sent on and how many acknowledgements are still to come.
-    struct Announcing {
-        unsigned connection = 0;
-        int awaited = 0;
-    };
-    std::map<std::string, Announcing> m_announcing;
+    std::unique_ptr<DiscoveryKeeper> m_keeper;
+    ButtonGestures m_gestures;
+    // Last, so that it stops ringing before the rest goes; a ring after the client stopped
+    // leaves a job that never runs.
+    std::unique_ptr<Alarm> m_alarm;
 };
 
 // What a source is called in published events: its form up to the colon.

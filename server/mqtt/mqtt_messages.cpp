@@ -1,6 +1,5 @@
 #include "mqtt_messages.h"
 
-#include "mqtt_settings.h"
 #include "mqtt_topics.h"
 #include "protocol/codepage.h"
 #include "protocol/wire.h"
@@ -146,22 +145,6 @@ std::string eventJson(const PublishedEvent& event, std::string_view source,
         json["repeat"] = *event.repeat;
     json["source"] = source;
     json["time"] = isoTime(time);
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string discoveryConfigJson(const MqttSettings& settings, const MqttTopics& topics,
-                                std::string_view device, std::string_view button, bool longPress) {
-    Json json;
-    json["automation_type"] = "trigger";
-    json["topic"] = topics.button(device, button);
-    json["payload"] = longPress ? kRepeatPayload : kPressPayload;
-    json["type"] = longPress ? "button_long_press" : "button_short_press";
-    json["subtype"] = std::string(device) + " " + std::string(button);
-    json["device"] = {
-        {"identifiers", {topics.deviceId}}, {"name", "Telvorin " + settings.node},
-        {"manufacturer", "Vorsk"},          {"model", "norrik"},
-        {"sw_version", TELVORIN_VERSION},
-    };
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -11,11 +11,8 @@
 
 namespace telvorin {
 
-struct MqttSettings;
-struct MqttTopics;
-
-// Payloads of the broker: what norrik publishes for an event, what it announces to Home
-// Assistant, and what it takes in as an event.
+// Payloads of the broker: what norrik publishes for an event, and what it takes in as an
+// event.
 
 // One stored event as the broker carries it: its line's tag and fields in UTF-8, and the
 // device, button and repeat count where the tag has them.
@@ -40,11 +37,6 @@ std::string eventJson(const PublishedEvent& event, std::string_view source,
 // Payloads of the button topic.
 constexpr std::string_view kPressPayload = "press";
 constexpr std::string_view kRepeatPayload = "repeat";
-
-// A Home Assistant device trigger for one button: its presses, or (`longPress`) its
-// repeats while held.
-std::string discoveryConfigJson(const MqttSettings& settings, const MqttTopics& topics,
-                                std::string_view device, std::string_view button, bool longPress);
 
 // Messages larger than this are not events. It leaves room for the largest event norrik
 // publishes, so that servers sharing their presses drop none: a whole line of fields, each

@@ -1,6 +1,7 @@
 #include "mqtt_settings.h"
 
 #include "base/host_lookup.h"
+#include "mqtt_topics.h"
 #include "server/command_line.h"
 
 #include <mosquitto.h>
@@ -19,9 +20,10 @@ bool isNodeCharacter(char c) {
 }
 
 // A prefix begins every topic we publish: UTF-8 (the broker takes nothing else), no
-// wildcards, no empty first or last level.
+// wildcards, no empty first or last level, nothing Home Assistant would read as a template.
 bool isValidPrefix(const std::string& prefix) {
     return !prefix.empty() && !prefix.starts_with('/') && !prefix.ends_with('/') &&
+           !hasTemplateMarker(prefix) &&
            ::mosquitto_validate_utf8(prefix.data(), static_cast<int>(prefix.size())) ==
                MOSQ_ERR_SUCCESS &&
            ::mosquitto_pub_topic_check2(prefix.data(), prefix.size()) == MOSQ_ERR_SUCCESS;

@@ -14,6 +14,22 @@ void appendHex(std::string& out, char prefix, unsigned char byte) {
     out += kDigits[byte & 0x0F];
 }
 
+bool isPlain(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool opensTemplate(char next) {
+    return next == '{' || next == '%' || next == '#';
+}
+
 bool isControl(char32_t codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
@@ -23,16 +39,34 @@ bool isControl(char32_t codePoint) {
 MqttTopics::MqttTopics(const MqttSettings& settings)
     : status(settings.prefix + "/" + settings.node + "/status"),
       event(settings.prefix + "/" + settings.node + "/event"),
+      forget(settings.prefix + "/" + settings.node + "/forget"),
       deviceId("telvorin_" + settings.node),
       discovery(settings.discoveryPrefix + "/device_automation/" + deviceId + "/"),
-      m_buttons(settings.prefix + "/" + settings.node + "/button/") {}
+      discoveryFilter(settings.discoveryPrefix + "/+/" + deviceId + "/+/config"),
+      homeAssistantStatus(settings.discoveryPrefix + "/status"),
+      m_base(settings.prefix + "/" + settings.node + "/"),
+      m_discoveryPrefix(settings.discoveryPrefix) {}
 
 std::string MqttTopics::button(std::string_view device, std::string_view button) const {
-    return m_buttons + escapeTopicLevel(device) + "/" + escapeTopicLevel(button);
+    return m_base + "button/" + escapeTopicLevel(device) + "/" + escapeTopicLevel(button);
+}
+
+std::string MqttTopics::action(std::string_view device, std::string_view button) const {
+    return m_base + "action/" + escapeTopicLevel(device) + "/" + escapeTopicLevel(button);
+}
+
+std::string MqttTopics::remoteEvent(std::string_view remoteId) const {
+    return m_base + "remote/" + escapeTopicLevel(remoteId) + "/event";
 }
 
 std::string MqttTopics::discoveryConfig(std::string_view objectId) const {
     return discovery + std::string(objectId) + "/config";
+}
+
+std::string MqttTopics::discoveryConfig(std::string_view component,
+                                        std::string_view objectId) const {
+    return m_discoveryPrefix + "/" + std::string(component) + "/" + deviceId + "/" +
+           std::string(objectId) + "/config";
 }
 
 Utf8Char decodeUtf8(std::string_view text) {
@@ -95,25 +129,63 @@ std::string escapeTopicLevel(std::string_view name) {
         }
         name.remove_prefix(next.length);
     }
-    return level;
+    // From the end, so that each '{' sees what finally follows it: an escape begins with
+    // '%', which would make a marker of its own.
+    std::string safe;
+    char following = 0;
+    for (auto it = level.rbegin(); it != level.rend(); ++it) {
+        if (*it == '{' && opensTemplate(following)) {
+            safe.insert(0, "%7B");
+            following = '%';
+        } else {
+            safe.insert(safe.begin(), *it);
+            following = *it;
+        }
+    }
+    return safe;
+}
+
+bool hasTemplateMarker(std::string_view text) {
+    for (std::size_t at = text.find('{'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('{', at + 1)) {
+        if (opensTemplate(text[at + 1]))
+            return true;
+    }
+    return false;
+}
+
+std::string objectIdPart(std::string_view name) {
+    std::string part;
+    for (char c : name) {
+        if (isPlain(c))
+            part += c;
+        else
+            appendHex(part, '-', static_cast<unsigned char>(c));
+    }
+    return part;
+}
+
+std::optional<std::string> nameOfObjectIdPart(std::string_view part) {
+    std::string name;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (isPlain(part[i])) {
+            name += part[i];
+            continue;
+        }
+        if (part[i] != '-' || i + 2 >= part.size())
+            return std::nullopt;
+        const int high = hexValue(part[i + 1]);
+        const int low = hexValue(part[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return name;
 }
 
 std::string discoveryObjectId(std::string_view device, std::string_view button) {
-    std::string id;
-    const auto append = [&id](std::string_view name) {
-        for (char c : name) {
-            const bool plain =
-                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-            if (plain)
-                id += c;
-            else
-                appendHex(id, '-', static_cast<unsigned char>(c));
-        }
-    };
-    append(device);
-    id += '_';
-    append(button);
-    return id;
+    return objectIdPart(device) + "_" + objectIdPart(button);
 }
 
 } // namespace telvorin

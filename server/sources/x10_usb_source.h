@@ -25,8 +25,6 @@ class X10UsbRecording;
 // the CM15A's clock and the CM19A's choice of what to report.
 class X10UsbSource final : public EventSource {
 public:
-    static constexpr std::chrono::seconds kRetryDelay{3};
-
     // `sayAbsent`: tell the user once when no interface of the choice is there.
     X10UsbSource(X10UsbChoice choice, bool sayAbsent, NoticeSink& notices,
                  std::chrono::milliseconds retryDelay = kRetryDelay);

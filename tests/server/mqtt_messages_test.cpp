@@ -183,23 +183,5 @@ TEST(MqttTopicsNames, TopicsOfANode) {
               "homeassistant/device_automation/telvorin_salon/A1_On/config");
 }
 
-TEST(MqttDiscovery, ADeviceTriggerForPressesAndOneForRepeats) {
-    const auto settings = nodeSettings("telvorin");
-    const MqttTopics topics(settings);
-    for (const bool longPress : {false, true}) {
-        const Json config =
-            Json::parse(discoveryConfigJson(settings, topics, "Pilot", "KEY/UP", longPress));
-        EXPECT_EQ(config["automation_type"], "trigger");
-        EXPECT_EQ(config["topic"], "telvorin/salon/button/Pilot/KEY%2FUP");
-        EXPECT_EQ(config["payload"], longPress ? "repeat" : "press");
-        EXPECT_EQ(config["type"], longPress ? "button_long_press" : "button_short_press");
-        EXPECT_EQ(config["subtype"], "Pilot KEY/UP");
-        EXPECT_EQ(config["device"]["identifiers"], Json::array({"telvorin_salon"}));
-        EXPECT_EQ(config["device"]["name"], "Telvorin salon");
-        EXPECT_EQ(config["device"]["model"], "norrik");
-        EXPECT_EQ(config["device"]["sw_version"], TELVORIN_VERSION);
-    }
-}
-
 } // namespace
 } // namespace telvorin

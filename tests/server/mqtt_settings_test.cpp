@@ -121,6 +121,9 @@ TEST(MqttCommandLine, SettingsThatCannotBeUsed) {
     EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "dom/\xff"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha\xc3"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha#"; }));
+    // Home Assistant would read the topics as templates.
+    EXPECT_TRUE(refused([](MqttOptions& o) { o.prefix = "dom/{{x}}"; }));
+    EXPECT_TRUE(refused([](MqttOptions& o) { o.discoveryPrefix = "ha{%"; }));
     EXPECT_TRUE(refused([](MqttOptions& o) { o.caFile = "/etc/hostname"; })); // not mqtts
     EXPECT_TRUE(refused([](MqttOptions& o) {
         o.url = "mqtts://broker";
@@ -153,6 +156,19 @@ TEST_F(KnownButtonsFile, RememberedAcrossRestarts) {
     again.clear();
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("known.txt")));
     EXPECT_TRUE(KnownButtons(m_settings, m_dir.file("known.txt")).objectIds().empty());
+}
+
+TEST_F(KnownButtonsFile, TheSourceOfEachButtonIsKeptAndOldListsStillRead) {
+    {
+        KnownButtons known(m_settings, m_dir.file("known.txt"));
+        EXPECT_TRUE(known.add("myremote_KEY-5FUP", "lirc"));
+        EXPECT_TRUE(known.add({{"A1_On", ""}, {"Pad_OK", "evdev"}}));
+    }
+    KnownButtons again(m_settings, m_dir.file("known.txt"));
+    EXPECT_EQ(again.sourceOf("myremote_KEY-5FUP"), "lirc");
+    EXPECT_EQ(again.sourceOf("Pad_OK"), "evdev");
+    EXPECT_EQ(again.sourceOf("A1_On"), "");
+    EXPECT_EQ(again.objectIds().size(), 3u);
 }
 
 TEST_F(KnownButtonsFile, AnotherBrokerOrPrefixStartsAfresh) {

@@ -3,6 +3,7 @@
 
 #include "server/mqtt/mqtt_messages.h"
 #include "server/retry_delay.h"
+#include "support/ha_schema.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_test_client.h"
 #include "support/norrik_server.h"
@@ -15,9 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -138,7 +142,11 @@ TEST_F(NorrikOnBroker, APressArrivesOnBothTopics) {
     ASSERT_TRUE(watcher.nextOn("telvorin/salon/button/sync/On"));
 
     salon->press("recvrf\tA1\tOn\t0");
-    const auto event = watcher.next();
+    // A slow start may have taken more than one sync press.
+    auto event = watcher.next();
+    while (event && (event->topic.find("/sync/") != std::string::npos ||
+                     event->payload.find("\"sync\"") != std::string::npos))
+        event = watcher.next();
     ASSERT_TRUE(event);
     EXPECT_EQ(event->topic, "telvorin/salon/event");
     EXPECT_FALSE(event->retained);
@@ -194,74 +202,323 @@ TEST_F(NorrikOnBroker, LastWillWhenNorrikDiesOfflineWhenItEnds) {
     EXPECT_EQ(retained->payload, "offline");
 }
 
-TEST_F(NorrikOnBroker, DiscoveryOncePerButtonRetainedAndWithdrawnByForget) {
+// What norrik announces to Home Assistant: everything under homeassistant/, with the
+// remotes' messages beside it.
+class HomeAssistantOnBroker : public NorrikOnBroker {
+protected:
+    static constexpr const char* kConfigs = "homeassistant/+/telvorin_salon/+/config";
+
+    // Presses made before norrik is on the broker are not published: this waits for it.
+    std::unique_ptr<Room> discovering() {
+        auto salon = room("salon", {"-mqtt-discovery"});
+        EXPECT_TRUE(online("salon"));
+        return salon;
+    }
+
+    // The retained configurations of the node as a newcomer gets them, with the changes
+    // that come while it listens.
+    std::map<std::string, std::string> retained() {
+        MqttTestClient late(m_broker.port());
+        EXPECT_TRUE(late.subscribe(kConfigs));
+        std::map<std::string, std::string> configs;
+        while (auto message = late.next(500ms)) {
+            if (message->payload.empty())
+                configs.erase(message->topic);
+            else
+                configs[message->topic] = message->payload;
+        }
+        return configs;
+    }
+
+    // Waits until the retained configurations satisfy `wanted`; returns the last seen.
+    template <typename Wanted> std::map<std::string, std::string> retainedOnce(Wanted wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        auto configs = retained();
+        while (!wanted(configs) && std::chrono::steady_clock::now() < deadline)
+            configs = retained();
+        return configs;
+    }
+
+    static std::size_t countTopics(const std::map<std::string, std::string>& configs,
+                                   const std::string& part) {
+        std::size_t count = 0;
+        for (const auto& [topic, payload] : configs)
+            count += topic.find(part) != std::string::npos;
+        return count;
+    }
+};
+
+const std::string kNodeConfig = "homeassistant/binary_sensor/telvorin_salon/connection/config";
+const std::string kHouseA = "homeassistant/event/telvorin_salon/x10_A/config";
+const std::string kA1OnShort =
+    "homeassistant/device_automation/telvorin_salon/A1_On_short_press/config";
+
+TEST_F(HomeAssistantOnBroker, ASessionOfRemotesKeepsHomeAssistantsRules) {
     MqttTestClient watcher(m_broker.port());
     ASSERT_TRUE(watcher.subscribe("homeassistant/#"));
-    ASSERT_TRUE(watcher.subscribe("telvorin/+/event"));
-    const std::string configs = "homeassistant/device_automation/telvorin_salon/";
-    const auto known = m_dir.path() / "Vorsk/Telvorin/norrik-discovery-salon.txt";
-    // Markers are events without a button, which announce nothing.
-    const auto untilMarker = [&watcher](const std::string& marker) {
-        std::vector<std::string> topics;
-        while (auto message = watcher.next()) {
-            if (message->payload.find(marker) != std::string::npos)
-                break;
-            topics.push_back(message->topic);
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/remote/+/event"));
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/action/#"));
+    auto salon = discovering();
+    // As mochad, lircd and an input device give them.
+    for (const char* press : {
+             "recvrf\tA1\tOn\t0",
+             "recvrf\tA\tBright\t0",
+             "recvplc\tA2\tOff",
+             "recvrf\t0x11\tLights_Off_SH624\t0",
+             "recvrf\tmyremote\tKEY_UP\t0\t0000000000000001",
+             "recvrf\tmyremote\tKEY_UP\t0\t0000000000000001",
+             "recvrf\tmyremote\tKEY_{{DOWN}}\t0\t0000000000000002",
+             "recvrf\tLogitech USB Receiver\tVOLUMEUP\t0\t115",
+             "recvrf\tLogitech USB Receiver\tVOLUMEUP\t1\t115",
+         })
+        salon->press(press);
+    // One for each press; a remote's messages wait for its configurations, not for the
+    // other remotes'.
+    std::vector<MqttTestClient::Message> messages;
+    for (int events = 0; events < 8;) {
+        auto message = watcher.next();
+        ASSERT_TRUE(message) << events << " events";
+        events += message->topic.ends_with("/event");
+        messages.push_back(*message);
+    }
+
+    test::HaSchema schema("homeassistant");
+    std::set<std::string> eventTypesSeen;
+    for (const auto& message : messages) {
+        if (message.topic.starts_with("homeassistant/")) {
+            for (const auto& fault : schema.take(message.topic, message.payload))
+                ADD_FAILURE() << fault;
+            continue;
         }
-        return topics;
+        // Home Assistant knows a remote's event type, and the trigger of a button's
+        // action topic, before the message that needs them.
+        if (message.topic.ends_with("/event")) {
+            const std::string remote = message.topic.substr(
+                std::string("telvorin/salon/remote/").size(),
+                message.topic.size() - std::string("telvorin/salon/remote/").size() - 6);
+            const auto entity =
+                schema.configs().find("homeassistant/event/telvorin_salon/" + remote + "/config");
+            ASSERT_NE(entity, schema.configs().end()) << message.topic;
+            const std::string type = Json::parse(message.payload)["event_type"];
+            const auto& types = entity->second["event_types"];
+            EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+            eventTypesSeen.insert(type);
+        } else {
+            bool announced = false;
+            for (const auto& [topic, config] : schema.configs())
+                announced = announced || (config.value("topic", "") == message.topic &&
+                                          config.value("payload", "") == message.payload);
+            EXPECT_TRUE(announced) << message.topic << " " << message.payload;
+        }
+    }
+    for (const auto& fault : schema.checkAll())
+        ADD_FAILURE() << fault;
+    EXPECT_EQ(eventTypesSeen,
+              (std::set<std::string>{"A1 On", "A Bright", "A2 Off", "Lights_Off_SH624", "KEY_UP",
+                                     "KEY_{{DOWN}}", "VOLUMEUP"}));
+    std::set<std::string> devices;
+    for (const auto& [topic, config] : schema.configs())
+        devices.insert(config["device"]["name"]);
+    EXPECT_EQ(devices, (std::set<std::string>{"Telvorin salon", "X10 remote, house A",
+                                              "X10 security sensor 0x11", "myremote",
+                                              "Logitech USB Receiver"}));
+    // Node, four event entities, three triggers for each of seven buttons.
+    EXPECT_EQ(schema.configs().size(), 1u + 4u + 3u * 7u);
+    const auto braces =
+        std::find_if(schema.configs().begin(), schema.configs().end(), [](const auto& entry) {
+            return entry.second.value("subtype", "") == "KEY_{{DOWN}}";
+        });
+    ASSERT_NE(braces, schema.configs().end());
+    EXPECT_EQ(braces->second["topic"], "telvorin/salon/action/myremote/KEY_%7B{DOWN}}");
+}
+
+TEST_F(HomeAssistantOnBroker, ConfigurationsComeBackWhenClearedOrLostAndOnlyThen) {
+    const auto complete = [](const std::map<std::string, std::string>& configs) {
+        return configs.size() == 5 && configs.contains(kA1OnShort);
     };
     {
-        auto salon = room("salon", {"-mqtt-discovery"});
-        ASSERT_TRUE(online("salon"));
-        for (const char* press : {"recvrf\tA1\tOn\t0", "recvrf\tA1\tOn\t1", "recvrf\tA1\tOn\t0",
-                                  "recvrf\tPilot\tKEY_UP\t0", "recvrf\tPilot\tKEY_UP\t0"})
-            salon->press(press);
-        salon->press("status\tmarker-one");
-        std::vector<std::string> announced;
-        for (const auto& topic : untilMarker("marker-one")) {
-            if (topic.starts_with(configs))
-                announced.push_back(topic);
-        }
-        EXPECT_EQ(announced,
-                  (std::vector<std::string>{configs + "A1_On/config", configs + "A1_On_long/config",
-                                            configs + "Pilot_KEY-5FUP/config",
-                                            configs + "Pilot_KEY-5FUP_long/config"}));
-        // Remembered once the broker has them.
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (countOf(readFile(known), "\n") < 3 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(countOf(readFile(known), "\n"), 3u) << readFile(known);
-    }
-    // Retained: a subscriber that comes later gets them.
-    {
-        MqttTestClient late(m_broker.port());
-        ASSERT_TRUE(late.subscribe(configs + "+/config"));
-        int retained = 0;
-        while (auto message = late.next(1s)) {
-            EXPECT_TRUE(message->retained);
-            ++retained;
-        }
-        EXPECT_EQ(retained, 4);
-    }
-    // A restart remembers them: nothing is announced again.
-    {
-        auto salon = room("salon", {"-mqtt-discovery"});
-        ASSERT_TRUE(online("salon"));
+        auto salon = discovering();
+        MqttTestClient watcher(m_broker.port());
+        ASSERT_TRUE(watcher.subscribe("telvorin/salon/remote/x10_A/event"));
         salon->press("recvrf\tA1\tOn\t0");
-        salon->press("recvrf\tPilot\tKEY_UP\t1");
-        salon->press("status\tmarker-two");
-        for (const auto& topic : untilMarker("marker-two"))
-            EXPECT_FALSE(topic.starts_with(configs)) << topic;
+        ASSERT_TRUE(watcher.next());
+        ASSERT_TRUE(complete(retained()));
+        // A broker restarted without persistence gets everything again.
+        m_broker.stop();
+        ASSERT_TRUE(m_broker.start());
+        EXPECT_TRUE(complete(retainedOnce(complete)));
     }
+    // Cleared by hand while norrik is away: back when it starts.
+    MqttTestClient hand(m_broker.port());
+    ASSERT_TRUE(hand.publish(kA1OnShort, "", true));
+    ASSERT_TRUE(hand.publish(kNodeConfig, "", true));
+    {
+        auto salon = discovering();
+        EXPECT_TRUE(complete(retainedOnce(complete)));
+    }
+    // Nothing is missing: a restart publishes nothing.
+    MqttTestClient watcher(m_broker.port());
+    ASSERT_TRUE(watcher.subscribe("homeassistant/#"));
+    while (watcher.next(500ms)) {
+    }
+    auto salon = discovering();
+    salon->press("recvrf\tA1\tOn\t0");
+    EXPECT_TRUE(watcher.silentFor(2s));
+
+    // Cleared by hand while norrik runs: the remote's next press brings it back.
+    ASSERT_TRUE(hand.publish(kA1OnShort, "", true));
+    ASSERT_TRUE(watcher.next());
+    EXPECT_TRUE(watcher.silentFor(1s));
+    ASSERT_EQ(retained().size(), 4u);
+    salon->press("recvrf\tA1\tOn\t0");
+    EXPECT_TRUE(complete(retainedOnce(complete)));
+}
+
+TEST_F(HomeAssistantOnBroker, HomeAssistantComingOnlineGetsEverythingAgain) {
+    auto salon = discovering();
+    MqttTestClient watcher(m_broker.port());
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/remote/+/event"));
+    salon->press("recvrf\tA1\tOn\t0");
+    salon->press("recvrf\tmyremote\tKEY_UP\t0");
+    ASSERT_TRUE(watcher.next());
+    ASSERT_TRUE(watcher.next());
+    const auto before = retained();
+    ASSERT_EQ(before.size(), 1u + 2u + 6u);
+
+    MqttTestClient homeAssistant(m_broker.port());
+    ASSERT_TRUE(homeAssistant.subscribe(kConfigs));
+    while (homeAssistant.next(500ms)) {
+    }
+    ASSERT_TRUE(homeAssistant.publish("homeassistant/status", "online"));
+    std::map<std::string, std::string> again;
+    while (again.size() < before.size()) {
+        const auto message = homeAssistant.next();
+        if (!message)
+            break;
+        EXPECT_FALSE(message->retained);
+        again[message->topic] = message->payload;
+    }
+    EXPECT_EQ(again, before);
+}
+
+TEST_F(HomeAssistantOnBroker, AThreeSecondHoldIsOneLongPressAndOneRelease) {
+    auto salon = discovering();
+    MqttTestClient watcher(m_broker.port());
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/action/A1/On"));
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/button/A1/On"));
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/remote/x10_A/event"));
+    // A held X10 button repeats about every 100 ms.
+    for (int repeat = 0; repeat <= 30; ++repeat) {
+        salon->press("recvrf\tA1\tOn\t" + std::to_string(repeat));
+        std::this_thread::sleep_for(100ms);
+    }
+    std::vector<std::string> gestures;
+    std::size_t presses = 0, repeats = 0, events = 0;
+    while (auto message = watcher.next(2s)) {
+        if (message->topic.starts_with("telvorin/salon/action/"))
+            gestures.push_back(message->payload);
+        else if (message->topic.ends_with("/event"))
+            ++events;
+        else
+            ++(message->payload == "press" ? presses : repeats);
+        if (message->payload == "long_release")
+            break;
+    }
+    EXPECT_EQ(gestures, (std::vector<std::string>{"short_press", "long_press", "long_release"}));
+    EXPECT_EQ(presses, 1u);
+    EXPECT_EQ(repeats, 30u);
+    EXPECT_EQ(events, 1u);
+    EXPECT_TRUE(watcher.silentFor(1s));
+}
+
+TEST_F(HomeAssistantOnBroker, TheSingleDeviceLayoutMovesOverByItself) {
+    // As the layout before announced A1 On and a LIRC button on the node's own device;
+    // only the local list still knows of B2 Off.
+    const std::string former = "homeassistant/device_automation/telvorin_salon/";
+    const auto formerConfig = [](const std::string& device, const std::string& button,
+                                 bool longPress) {
+        return Json{{"automation_type", "trigger"},
+                    {"topic", "telvorin/salon/button/" + device + "/" + button},
+                    {"payload", longPress ? "repeat" : "press"},
+                    {"type", longPress ? "button_long_press" : "button_short_press"},
+                    {"subtype", device + " " + button},
+                    {"device",
+                     {{"identifiers", {"telvorin_salon"}},
+                      {"name", "Telvorin salon"},
+                      {"manufacturer", "Vorsk"},
+                      {"model", "norrik"},
+                      {"sw_version", "0.9"}}}}
+            .dump();
+    };
+    MqttTestClient old(m_broker.port());
+    for (const bool longPress : {false, true}) {
+        const std::string suffix = longPress ? "_long" : "";
+        ASSERT_TRUE(old.publish(former + "A1_On" + suffix + "/config",
+                                formerConfig("A1", "On", longPress), true));
+        ASSERT_TRUE(old.publish(former + "myremote_KEY-5FUP" + suffix + "/config",
+                                formerConfig("myremote", "KEY_UP", longPress), true));
+    }
+    std::filesystem::create_directories(m_dir.path() / "Vorsk/Telvorin");
+    {
+        std::ofstream known(m_dir.path() / "Vorsk/Telvorin/norrik-discovery-salon.txt");
+        known << "# Home Assistant triggers announced under homeassistant on 127.0.0.1:"
+              << m_broker.port() << "\nA1_On\nB2_Off\n";
+    }
+    auto salon = discovering();
+    // Houses A and B, the LIRC remote.
+    const auto moved = [](const std::map<std::string, std::string>& configs) {
+        return configs.size() == 1u + 3u + 3u * 3u;
+    };
+    const auto configs = retainedOnce(moved);
+    EXPECT_TRUE(moved(configs)) << configs.size();
+    for (const auto& [topic, payload] : configs)
+        EXPECT_FALSE(topic.ends_with("_On/config") || topic.ends_with("_long/config") ||
+                     topic.ends_with("_KEY-5FUP/config"))
+            << topic;
+    EXPECT_EQ(countTopics(configs, "/event/"), 3u);
+    EXPECT_TRUE(configs.contains(former + "B2_Off_long_release/config"));
+    EXPECT_TRUE(configs.contains(former + "myremote_KEY-5FUP_short_press/config"));
+    test::HaSchema schema("homeassistant");
+    for (const auto& [topic, payload] : configs)
+        for (const auto& fault : schema.take(topic, payload))
+            ADD_FAILURE() << fault;
+    for (const auto& fault : schema.checkAll())
+        ADD_FAILURE() << fault;
+}
+
+TEST_F(HomeAssistantOnBroker, ForgetWithdrawsEverythingAndARunningNorrikLearnsOfIt) {
+    auto salon = discovering();
+    MqttTestClient watcher(m_broker.port());
+    ASSERT_TRUE(watcher.subscribe("telvorin/salon/remote/+/event"));
+    salon->press("recvrf\tA1\tOn\t0");
+    salon->press("recvrf\tmyremote\tKEY_UP\t0");
+    ASSERT_TRUE(watcher.next());
+    ASSERT_TRUE(watcher.next());
+    ASSERT_EQ(retained().size(), 1u + 2u + 6u);
+    const auto known = m_dir.path() / "Vorsk/Telvorin/norrik-discovery-salon.txt";
+    EXPECT_TRUE(std::filesystem::exists(known));
+
     test::Process forget("norrik", {"-mqtt", m_broker.url(), "-mqtt-node", "salon", "-mqtt-forget"},
                          true);
-    EXPECT_NE(forget.output().find("withdrew the Home Assistant triggers of 2 buttons"),
-              std::string::npos);
+    EXPECT_NE(forget.output().find(
+                  "withdrew the Home Assistant devices, entities and triggers of 2 buttons"),
+              std::string::npos)
+        << forget.output();
     EXPECT_EQ(forget.wait(), 0);
-    MqttTestClient after(m_broker.port());
-    ASSERT_TRUE(after.subscribe(configs + "+/config"));
-    EXPECT_TRUE(after.silentFor(1s));
+    EXPECT_TRUE(retained().empty());
     EXPECT_FALSE(std::filesystem::exists(known));
+
+    // The running norrik forgot them too: Home Assistant coming online gets nothing.
+    MqttTestClient homeAssistant(m_broker.port());
+    ASSERT_TRUE(homeAssistant.subscribe(kConfigs));
+    ASSERT_TRUE(homeAssistant.publish("homeassistant/status", "online"));
+    EXPECT_TRUE(homeAssistant.silentFor(1s));
+    // A press announces its own remote again, and nothing else.
+    salon->press("recvrf\tmyremote\tKEY_UP\t0");
+    ASSERT_TRUE(watcher.next());
+    const auto configs = retained();
+    EXPECT_EQ(configs.size(), 1u + 1u + 3u);
+    EXPECT_EQ(countTopics(configs, "x10_A"), 0u);
 }
 
 TEST_F(NorrikOnBroker, AMessageOnTheSourcesTopicReachesTheClientsAsItsLine) {
