@@ -326,15 +326,25 @@ void X10UsbSource::stop() {
 }
 
 void X10UsbSource::say(const std::string& about, const std::string& problem) {
+    if (rememberSaid(about, problem) && !problem.empty())
+        m_notices.notice(problem);
+}
+
+bool X10UsbSource::rememberSaid(const std::string& about, const std::string& problem) {
     auto said = std::find_if(m_said.begin(), m_said.end(),
                              [&](const auto& entry) { return entry.first == about; });
     if (said == m_said.end())
         said = m_said.insert(m_said.end(), {about, std::string()});
     if (said->second == problem)
-        return;
+        return false;
     said->second = problem;
-    if (!problem.empty())
-        m_notices.notice(problem);
+    return true;
+}
+
+std::string X10UsbSource::absentNotice() const {
+    const std::string described = m_choice.describe();
+    return "no " + described.substr(described.find(' ') + 1) +
+           " is plugged in (norrik -list-devices lists them); norrik reads it when it is";
 }
 
 void X10UsbSource::run(EventSink& sink) {
@@ -364,6 +374,9 @@ void X10UsbSource::run(EventSink& sink) {
             say((*it)->place(), std::string("the ") + x10UsbModelName((*it)->model()) + " at " +
                                     (*it)->place() +
                                     " went away; norrik reads it again when it is back");
+            // That said it all: its absence at the next looks is no news.
+            if (m_sayAbsent)
+                rememberSaid("", absentNotice());
             it = m_links.erase(it);
             // Looked for again at the usual pace, so one that keeps failing costs nothing.
             nextLook = now + m_retryDelay;
@@ -443,10 +456,7 @@ void X10UsbSource::lookForInterfaces(EventSink& sink) {
     }
     libusb_free_device_list(devices, 1);
     if (m_sayAbsent)
-        say("", seen ? std::string()
-                     : "no " + m_choice.describe().substr(m_choice.describe().find(' ') + 1) +
-                           " is plugged in (norrik -list-devices lists them); norrik reads it "
-                           "when it is");
+        say("", seen ? std::string() : absentNotice());
 }
 
 } // namespace telvorin

@@ -39,6 +39,9 @@ private:
     // One notice for each thing the user can put right, not again while it
     // stays so; `about` names what it is about ("" for the source as a whole).
     void say(const std::string& about, const std::string& problem);
+    // Records `problem` as said without saying it; true when it is news.
+    bool rememberSaid(const std::string& about, const std::string& problem);
+    std::string absentNotice() const;
 
     X10UsbChoice m_choice;
     bool m_sayAbsent;
