@@ -6,7 +6,7 @@
 
 #include "bench_support.h"
 
-#include "client/core/client_session.h"
+#include "client/engine/client_session.h"
 #include "platform/input_backend.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "action_executor.h"
 
-#include "client/core/config.h"
-#include "client/core/switches.h"
+#include "config.h"
 #include "platform/input_backend.h"
+#include "switches.h"
 
 namespace telvorin {
 namespace {

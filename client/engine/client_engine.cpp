@@ -1,6 +1,6 @@
 #include "client_engine.h"
 
-#include "client/actions/osd_display.h"
+#include "osd_display.h"
 
 namespace telvorin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/actions/action_executor.h"
+#include "action_executor.h"
 #include "config.h"
 #include "event_table.h"
 #include "switches.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "client_engine.h"
-#include "connection_thread.h"
 #include "event_table.h"
+#include "server_connection.h"
 
 #include <QObject>
 #include <QTimer>

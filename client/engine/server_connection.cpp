@@ -1,4 +1,4 @@
-#include "connection_thread.h"
+#include "server_connection.h"
 
 #include "base/thread_handover.h"
 #include "platform/qt_codepage.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/actions/action_codec.h"
-#include "client/core/client_session.h"
-#include "client/core/event_table.h"
+#include "client/engine/action_codec.h"
+#include "client/engine/client_session.h"
+#include "client/engine/event_table.h"
 #include "file_dialog.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "client/actions/layered_window.h"
+#include "layered_window.h"
 
-#include "client/core/x11_desktop.h"
 #include "platform/data_folder.h"
+#include "x11_desktop.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/actions/osd_display.h"
-#include "client/actions/osd_image.h"
+#include "client/engine/osd_display.h"
+#include "osd_image.h"
 
 #include <QImage>
 #include <QStringList>

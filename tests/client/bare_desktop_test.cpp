@@ -2,7 +2,7 @@
 // the compositor while velmar runs, as a session does at logon or when a panel crashes.
 #include "desktop_fixture.h"
 
-#include "client/actions/layered_window.h"
+#include "client/widgets/layered_window.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 // The client's whole run without a widget: files, the connection and its rules, and where
 // each event line goes.
-#include "client/actions/osd_display.h"
-#include "client/core/client_session.h"
+#include "client/engine/client_session.h"
+#include "client/engine/osd_display.h"
 #include "platform/recording_input.h"
 #include "support/file_bytes.h"
 #include "support/live_server.h"

@@ -1,8 +1,8 @@
 #include "desktop_fixture.h"
 
-#include "client/actions/layered_window.h"
-#include "client/core/event_table.h"
-#include "client/editors/event_wizard.h"
+#include "client/engine/event_table.h"
+#include "client/widgets/event_wizard.h"
+#include "client/widgets/layered_window.h"
 #include "support/norrik_server.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "client/core/connection_thread.h"
-#include "client/editors/event_wizard.h"
+#include "client/engine/server_connection.h"
+#include "client/widgets/event_wizard.h"
 #include "editors_fixture.h"
 
 #include <QCheckBox>

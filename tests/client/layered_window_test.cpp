@@ -1,4 +1,4 @@
-#include "client/actions/layered_window.h"
+#include "client/widgets/layered_window.h"
 #include "support/qt_wait.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "client/actions/osd_display.h"
-#include "client/core/client_engine.h"
+#include "client/engine/client_engine.h"
+#include "client/engine/osd_display.h"
 #include "platform/recording_input.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"

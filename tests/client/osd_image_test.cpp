@@ -1,4 +1,4 @@
-#include "client/actions/osd_image.h"
+#include "client/widgets/osd_image.h"
 #include "support/qt_print.h"
 
 #include <QBitmap>

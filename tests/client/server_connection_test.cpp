@@ -1,4 +1,4 @@
-#include "client/core/connection_thread.h"
+#include "client/engine/server_connection.h"
 #include "protocol/codepage.h"
 #include "protocol/event_line.h"
 #include "support/live_server.h"
