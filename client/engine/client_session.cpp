@@ -15,7 +15,7 @@ ClientSession::ClientSession(InputBackend& input, ActionExecutor::LaunchCall lau
                              QObject* parent)
     : QObject(parent), m_engine(input, std::move(launch), std::move(session)), m_policy(policy) {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryMs);
+    m_retry.setInterval(m_policy.retryMs);
     connect(&m_retry, &QTimer::timeout, this, &ClientSession::startAttempt);
     m_passwordCheck.setSingleShot(true);
     m_passwordCheck.setInterval(kPasswordCheckMs);
@@ -93,7 +93,7 @@ void ClientSession::stopConnection() {
     if (auto thread = std::move(m_thread)) {
         // Whatever it still reports while it ends is of no more use.
         thread->disconnect(this);
-        StopConnectionThread(*thread);
+        thread->stop();
     }
     setConnected(false);
     setConnecting(false);

@@ -1,16 +1,13 @@
 #include "server_connection.h"
 
-#include "base/thread_handover.h"
 #include "platform/qt_codepage.h"
 #include "protocol/wire.h"
 
-#include <QEventLoop>
-#include <QMetaObject>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTcpSocket>
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <utility>
 
 namespace telvorin {
@@ -19,88 +16,118 @@ TCPThread::TCPThread(QString host, std::uint16_t port, QString password)
     : m_host(std::move(host)), m_port(port), m_password(std::move(password)) {}
 
 TCPThread::~TCPThread() {
-    StopConnectionThread(*this);
+    stop();
+    // A socket deleted inside its own signal would be used after its end.
+    if (m_socket && m_handling > 0)
+        m_socket.release()->deleteLater();
 }
 
-template <typename Call> void TCPThread::synchronize(Call call) {
-    // Qt's hand-over both ways, made visible to ThreadSanitizer (thread_handover.h).
-    handOver(this);
-    giveToQt([&] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, &call] {
-                takeOver(this);
-                call();
-                handOver(this);
-            },
-            Qt::BlockingQueuedConnection);
+auto TCPThread::handling() {
+    ++m_handling;
+    return qScopeGuard([self = QPointer(this)] {
+        if (self)
+            --self->m_handling;
     });
-    takeOver(this);
+}
+
+void TCPThread::start() {
+    if (m_socket || m_ended)
+        return;
+    m_socket = std::make_unique<QTcpSocket>();
+    // The server is on the local network: no proxy stands between.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    connect(m_socket.get(), &QTcpSocket::connected, this, &TCPThread::HandleConnected);
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &TCPThread::readLines);
+    connect(m_socket.get(), &QTcpSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::UnconnectedState)
+                    socketClosed();
+            });
+    // A numeric address may fail within the call.
+    const auto inHandler = handling();
+    m_socket->connectToHost(m_host, m_port);
+}
+
+void TCPThread::stop() {
+    if (m_ended)
+        return;
+    if (m_socket && !m_connected)
+        m_failure = ConnectFailure::Stopped;
+    finish();
 }
 
 void TCPThread::HandleConnected() {
-    m_connected.store(true);
-    synchronize([this] { emit connectionChanged(true); });
+    const auto inHandler = handling();
+    const QPointer self(this);
+    m_connected = true;
+    emit connectionChanged(true);
+    if (!self || m_ended)
+        return;
+    const QByteArray password = toCp1250(m_password);
+    const auto block =
+        wire::makePasswordBlock({password.constData(), static_cast<std::size_t>(password.size())});
+    m_socket->write(block.data(), static_cast<qint64>(block.size()));
+}
+
+template <typename Feed> bool TCPThread::deliver(Feed feed) {
+    const QPointer self(this);
+    bool ended = false;
+    feed([&](std::string_view line) {
+        ended = ended || line.empty() || !self || m_ended;
+        if (ended || line.starts_with(wire::kGreetingMark))
+            return;
+        emit lineReceived(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    });
+    return self && !ended && !m_ended;
 }
 
 void TCPThread::readLines() {
-    bool ended = false;
-    const auto handle = [&](std::string_view line) {
-        // An empty line ends the reading, as the end of the connection does; so does a
-        // stop asked for while the lines of one read are handed over.
-        ended = ended || line.empty() || m_stopWakeup.waitSignalled(0);
-        if (ended || line.starts_with(wire::kGreetingMark))
-            return;
-        const QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));
-        synchronize([this, &bytes] { emit lineReceived(bytes); });
-    };
+    const auto inHandler = handling();
+    const QPointer self(this);
     char chunk[2048];
-    while (!ended && waitUnlessStopped(m_socket.get(), POLLIN, m_stopWakeup.fd())) {
-        const ssize_t got = ::recv(m_socket.get(), chunk, sizeof chunk, 0);
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (got <= 0) {
-            // The text received before the connection closed still counts as a line.
-            m_lines.finish(handle);
+    while (m_socket->bytesAvailable() > 0) {
+        const qint64 got = m_socket->read(chunk, sizeof chunk);
+        if (got <= 0)
+            return;
+        const std::string_view bytes(chunk, static_cast<std::size_t>(got));
+        if (!deliver([&](auto handle) { m_lines.feed(bytes, handle); })) {
+            if (self && !m_ended)
+                finish();
             return;
         }
-        m_lines.feed(std::string_view(chunk, static_cast<std::size_t>(got)), handle);
     }
 }
 
-void TCPThread::run() {
-    HostLookup lookup(m_host.toStdString(), m_port);
-    ConnectFailure failure = ConnectFailure::None;
-    m_socket = connectToHost(lookup, m_stopWakeup.fd(), &failure);
-    m_failure.store(failure);
+void TCPThread::socketClosed() {
+    const auto inHandler = handling();
+    const QPointer self(this);
+    if (!m_connected) {
+        m_failure = m_socket->error() == QAbstractSocket::HostNotFoundError
+                        ? ConnectFailure::HostUnknown
+                        : ConnectFailure::NoServer;
+    } else {
+        // What arrived before the close still counts, a last line without its end too.
+        readLines();
+        if (!self || m_ended)
+            return;
+        deliver([&](auto handle) { m_lines.finish(handle); });
+        if (!self || m_ended)
+            return;
+    }
+    finish();
+}
+
+void TCPThread::finish() {
+    m_ended = true;
     if (m_socket) {
-        HandleConnected();
-        const QByteArray password = toCp1250(m_password);
-        const auto block = wire::makePasswordBlock(
-            {password.constData(), static_cast<std::size_t>(password.size())});
-        if (::send(m_socket.get(), block.data(), block.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(block.size()))
-            readLines();
+        m_socket->disconnect(this);
+        m_socket->abort();
     }
-    m_socket.reset();
-    m_connected.store(false);
-    synchronize([this] { emit connectionChanged(false); });
-    m_runEnded.store(true);
-    handOver(this);
-    giveToQt(
-        [this] { QMetaObject::invokeMethod(this, &TCPThread::runEnded, Qt::QueuedConnection); });
-}
-
-void StopConnectionThread(TCPThread& thread) {
-    thread.m_stopWakeup.signal();
-    QEventLoop loop;
-    QObject::connect(&thread, &TCPThread::runEnded, &loop, &QEventLoop::quit);
-    // The flag is set before the queued signal is posted, so either it shows here or the
-    // signal reaches the loop.
-    if (thread.isRunning() && !thread.m_runEnded.load())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread.wait();
-    takeOver(&thread);
+    m_connected = false;
+    const QPointer self(this);
+    emit connectionChanged(false);
+    if (self)
+        emit runEnded();
 }
 
 } // namespace telvorin

@@ -10,12 +10,11 @@
 #include "support/scoped_env.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-#include <thread>
 
 namespace telvorin {
 namespace {
@@ -62,7 +61,9 @@ protected:
         ASSERT_TRUE(table.SaveEventFile(eventFile()));
     }
 
+    // Retries follow at once, so that no test waits out the real delay.
     void create(SessionPolicy policy = SessionPolicy::window()) {
+        policy.retryMs = 10;
         m_session = std::make_unique<ClientSession>(
             m_input, [](const QString&, const QString&) {}, [](SessionAction) {}, policy);
         m_session->engine().setOsd(&m_osd);
@@ -90,7 +91,7 @@ TEST_F(Session, NoServerGivesUpAtOnceUnlessUnattended) {
     EXPECT_EQ(m_connecting, (std::vector<bool>{true, false}));
     EXPECT_TRUE(m_states.empty()) << "it never was connected";
     EXPECT_FALSE(m_session->connected());
-    EXPECT_TRUE(waitUntil([&] { return m_session->connectionThread()->isFinished(); }));
+    EXPECT_TRUE(waitUntil([&] { return m_session->connectionThread()->ended(); }));
 }
 
 TEST_F(Session, UnattendedRetriesQuietlyUntilTheServerComesUp) {
@@ -99,8 +100,8 @@ TEST_F(Session, UnattendedRetriesQuietlyUntilTheServerComesUp) {
     create();
     m_session->setUnattended(true);
     m_session->start();
-    std::this_thread::sleep_for(200ms);
-    QCoreApplication::processEvents();
+    const QPointer<TCPThread> first = m_session->connectionThread();
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); })) << "a second attempt follows";
     EXPECT_TRUE(m_states.empty()) << "nothing is shown while retrying";
     EXPECT_TRUE(m_session->connecting()) << "the on/off button waits";
     test::LiveServer server("pw", port);
@@ -115,7 +116,7 @@ TEST_F(Session, StoppingWhileRetryingDoesNotHang) {
     create();
     m_session->setUnattended(true);
     m_session->start();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitUntil([&] { return m_session->connectionThread()->ended(); }));
     m_session->stopConnection();
     EXPECT_EQ(m_session->connectionThread(), nullptr);
     EXPECT_FALSE(m_session->connected());
@@ -219,7 +220,7 @@ TEST_F(SessionWithNorrik, KeptConnectedItTellsTheLinkAndLeavesTheFilesAlone) {
     EXPECT_EQ(told, std::vector<LinkState>{LinkState::Connected});
 
     m_norrik.reset();
-    ASSERT_TRUE(waitUntil([&] { return told.size() >= 3; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return told.size() >= 3; }));
     EXPECT_EQ(told,
               (std::vector<LinkState>{LinkState::Connected, LinkState::Lost, LinkState::NoServer}));
     m_session->table().clear();
