@@ -116,7 +116,7 @@ public:
     void setEventCapture(EventCapture* capture) { m_capture = capture; }
     bool capturing() const { return m_capture != nullptr; }
     // One line from the server: dropped, captured or matched.
-    void DispatchLine(const QByteArray& line);
+    void dispatchLine(const QByteArray& line);
 
 signals:
     void connectionChanged(bool connected);

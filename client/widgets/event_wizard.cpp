@@ -437,7 +437,7 @@ void TForm2::FormCreate() {
     addSorted(m_actionKindList, std::move(kinds));
     m_actionKindList->setCurrentIndex(0);
     ComboBox1Change();
-    m_lastSpecialKey = 13;
+    m_lastSpecialKey = kVkReturn;
 }
 
 void TForm2::showPage(QWidget* page) {

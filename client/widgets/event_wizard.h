@@ -4,6 +4,7 @@
 #include "client/engine/client_session.h"
 #include "client/engine/event_table.h"
 #include "file_dialog.h"
+#include "platform/virtual_key_codes.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -95,7 +96,7 @@ private:
         QCheckBox* reset = nullptr;
     };
 
-    int m_lastSpecialKey = 13;
+    int m_lastSpecialKey = kVkReturn;
     QSet<std::uint8_t> m_heldKeys; // pressed in the key field and not yet released
     TFileDialog m_programDialog;
 

@@ -96,11 +96,11 @@ void TLayeredWindow::HideOsd() {
         m_window->hide();
 }
 
-bool TLayeredWindow::Shown() const {
+bool TLayeredWindow::shown() const {
     return m_window && m_window->isVisible();
 }
 
-QWidget* TLayeredWindow::Window() const {
+QWidget* TLayeredWindow::window() const {
     return m_window.get();
 }
 

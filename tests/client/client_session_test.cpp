@@ -129,18 +129,18 @@ TEST_F(Session, ALineGoesToTheWaitingWizardOrToMatching) {
     m_session->table().append({{"A1", "", "On", kKeyboard, "[+0D][-0D]", "Enter"}});
     Capture wizard;
     m_session->setEventCapture(&wizard);
-    m_session->DispatchLine("PLC2:\tA1\tOn");
-    m_session->DispatchLine("ERR5:\tB2\tOff\t1\t");
+    m_session->dispatchLine("PLC2:\tA1\tOn");
+    m_session->dispatchLine("ERR5:\tB2\tOff\t1\t");
     EXPECT_EQ(wizard.captured, std::vector<QString>{"A1/On"}) << "ERR5 reaches neither";
     EXPECT_TRUE(m_input.trace().empty()) << "nothing is matched while the wizard waits";
 
     m_session->setEventCapture(nullptr);
     EXPECT_FALSE(m_session->capturing());
-    m_session->DispatchLine("PLC2:\tA1\tOn"); // no number: runs nothing, shows nothing
-    m_session->DispatchLine("ERR5:\tA1\tOn\t1\t");
+    m_session->dispatchLine("PLC2:\tA1\tOn"); // no number: runs nothing, shows nothing
+    m_session->dispatchLine("ERR5:\tA1\tOn\t1\t");
     EXPECT_TRUE(m_input.trace().empty());
     EXPECT_TRUE(m_osd.shown.empty());
-    m_session->DispatchLine("RFC4:\tA1\tOn\t2\t");
+    m_session->dispatchLine("RFC4:\tA1\tOn\t2\t");
     EXPECT_EQ(m_input.text(), "key down 0x0D\nkey up 0x0D\n");
     EXPECT_EQ(m_osd.shown, std::vector<QString>{"Enter"});
 }
