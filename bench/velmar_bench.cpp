@@ -6,7 +6,7 @@
 
 #include "bench_support.h"
 
-#include "client/core/client_session.h"
+#include "client/engine/client_session.h"
 #include "platform/input_backend.h"
 
 #include <QCoreApplication>
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     latencies.reserve(static_cast<std::size_t>(events));
     for (int i = 0; i < events; ++i) {
         const auto start = Clock::now();
-        session.DispatchLine(line);
+        session.dispatchLine(line);
         latencies.push_back(millis(input.last - start));
     }
     std::printf("event to last input, %d-row table: p50 %.4f ms  p99 %.4f ms  max %.4f ms\n", rows,

@@ -3,7 +3,7 @@
 
 #include "fuzz_check.h"
 
-#include "client/actions/action_codec.h"
+#include "client/engine/action_codec.h"
 #include "platform/launcher.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #include "fuzz_check.h"
 #include "scratch_file.h"
 
-#include "client/core/event_table.h"
+#include "client/engine/event_table.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "fuzz_check.h"
 #include "scratch_file.h"
 
-#include "client/core/config.h"
+#include "client/engine/config.h"
 
 #include <QFile>
 

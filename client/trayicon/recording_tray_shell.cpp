@@ -1,4 +1,4 @@
-#include "client/trayicon/recording_tray_shell.h"
+#include "recording_tray_shell.h"
 
 #include <QMenu>
 

@@ -1,4 +1,4 @@
-#include "client/trayicon/system_tray_shell.h"
+#include "system_tray_shell.h"
 
 #include <QCursor>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "client/trayicon/tray_icon.h"
+#include "tray_icon.h"
 
-#include "client/trayicon/system_tray_shell.h"
+#include "system_tray_shell.h"
 
 #include <QApplication>
 #include <QStyle>

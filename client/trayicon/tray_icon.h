@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/trayicon/tray_shell.h"
+#include "tray_shell.h"
 
 #include <QIcon>
 #include <QObject>

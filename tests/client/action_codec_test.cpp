@@ -1,4 +1,4 @@
-#include "client/actions/action_codec.h"
+#include "client/engine/action_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the compositor while velmar runs, as a session does at logon or when a panel crashes.
 #include "desktop_fixture.h"
 
-#include "client/actions/layered_window.h"
+#include "client/widgets/layered_window.h"
 
 #include <QPushButton>
 
@@ -69,7 +69,7 @@ TEST(OsdAndCompositor, CutToItsLettersWithoutOneAndBlendedWithOne) {
     QTemporaryDir folder;
     TLayeredWindow osd(folder.path() + u'/');
     osd.ShowText(QStringLiteral("Telvorin"));
-    const QImage image = osd.Image();
+    const QImage image = osd.image();
     QPoint solid;
     for (int y = 0; y < image.height() && solid.isNull(); ++y)
         for (int x = 0; x < image.width() && solid.isNull(); ++x)

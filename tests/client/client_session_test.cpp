@@ -1,7 +1,7 @@
 // The client's whole run without a widget: files, the connection and its rules, and where
 // each event line goes.
-#include "client/actions/osd_display.h"
-#include "client/core/client_session.h"
+#include "client/engine/client_session.h"
+#include "client/engine/osd_display.h"
 #include "platform/recording_input.h"
 #include "support/file_bytes.h"
 #include "support/live_server.h"
@@ -10,12 +10,11 @@
 #include "support/scoped_env.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-#include <thread>
 
 namespace telvorin {
 namespace {
@@ -62,7 +61,9 @@ protected:
         ASSERT_TRUE(table.SaveEventFile(eventFile()));
     }
 
+    // Retries follow at once, so that no test waits out the real delay.
     void create(SessionPolicy policy = SessionPolicy::window()) {
+        policy.retryMs = 10;
         m_session = std::make_unique<ClientSession>(
             m_input, [](const QString&, const QString&) {}, [](SessionAction) {}, policy);
         m_session->engine().setOsd(&m_osd);
@@ -90,7 +91,7 @@ TEST_F(Session, NoServerGivesUpAtOnceUnlessUnattended) {
     EXPECT_EQ(m_connecting, (std::vector<bool>{true, false}));
     EXPECT_TRUE(m_states.empty()) << "it never was connected";
     EXPECT_FALSE(m_session->connected());
-    EXPECT_TRUE(waitUntil([&] { return m_session->connectionThread()->isFinished(); }));
+    EXPECT_TRUE(waitUntil([&] { return m_session->connectionThread()->ended(); }));
 }
 
 TEST_F(Session, UnattendedRetriesQuietlyUntilTheServerComesUp) {
@@ -99,8 +100,8 @@ TEST_F(Session, UnattendedRetriesQuietlyUntilTheServerComesUp) {
     create();
     m_session->setUnattended(true);
     m_session->start();
-    std::this_thread::sleep_for(200ms);
-    QCoreApplication::processEvents();
+    const QPointer<TCPThread> first = m_session->connectionThread();
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); })) << "a second attempt follows";
     EXPECT_TRUE(m_states.empty()) << "nothing is shown while retrying";
     EXPECT_TRUE(m_session->connecting()) << "the on/off button waits";
     test::LiveServer server("pw", port);
@@ -115,7 +116,7 @@ TEST_F(Session, StoppingWhileRetryingDoesNotHang) {
     create();
     m_session->setUnattended(true);
     m_session->start();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitUntil([&] { return m_session->connectionThread()->ended(); }));
     m_session->stopConnection();
     EXPECT_EQ(m_session->connectionThread(), nullptr);
     EXPECT_FALSE(m_session->connected());
@@ -128,18 +129,18 @@ TEST_F(Session, ALineGoesToTheWaitingWizardOrToMatching) {
     m_session->table().append({{"A1", "", "On", kKeyboard, "[+0D][-0D]", "Enter"}});
     Capture wizard;
     m_session->setEventCapture(&wizard);
-    m_session->DispatchLine("PLC2:\tA1\tOn");
-    m_session->DispatchLine("ERR5:\tB2\tOff\t1\t");
+    m_session->dispatchLine("PLC2:\tA1\tOn");
+    m_session->dispatchLine("ERR5:\tB2\tOff\t1\t");
     EXPECT_EQ(wizard.captured, std::vector<QString>{"A1/On"}) << "ERR5 reaches neither";
     EXPECT_TRUE(m_input.trace().empty()) << "nothing is matched while the wizard waits";
 
     m_session->setEventCapture(nullptr);
     EXPECT_FALSE(m_session->capturing());
-    m_session->DispatchLine("PLC2:\tA1\tOn"); // no number: runs nothing, shows nothing
-    m_session->DispatchLine("ERR5:\tA1\tOn\t1\t");
+    m_session->dispatchLine("PLC2:\tA1\tOn"); // no number: runs nothing, shows nothing
+    m_session->dispatchLine("ERR5:\tA1\tOn\t1\t");
     EXPECT_TRUE(m_input.trace().empty());
     EXPECT_TRUE(m_osd.shown.empty());
-    m_session->DispatchLine("RFC4:\tA1\tOn\t2\t");
+    m_session->dispatchLine("RFC4:\tA1\tOn\t2\t");
     EXPECT_EQ(m_input.text(), "key down 0x0D\nkey up 0x0D\n");
     EXPECT_EQ(m_osd.shown, std::vector<QString>{"Enter"});
 }
@@ -219,7 +220,7 @@ TEST_F(SessionWithNorrik, KeptConnectedItTellsTheLinkAndLeavesTheFilesAlone) {
     EXPECT_EQ(told, std::vector<LinkState>{LinkState::Connected});
 
     m_norrik.reset();
-    ASSERT_TRUE(waitUntil([&] { return told.size() >= 3; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return told.size() >= 3; }));
     EXPECT_EQ(told,
               (std::vector<LinkState>{LinkState::Connected, LinkState::Lost, LinkState::NoServer}));
     m_session->table().clear();

@@ -1,4 +1,4 @@
-#include "client/core/config.h"
+#include "client/engine/config.h"
 #include "platform/autostart.h"
 #include "support/file_bytes.h"
 #include "support/qt_print.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "client/core/client_engine.h"
-#include "client/core/config.h"
-#include "client/core/main_window.h"
+#include "client/engine/client_engine.h"
+#include "client/engine/config.h"
 #include "client/trayicon/tray_icon.h"
+#include "client/widgets/main_window.h"
 #include "platform/recording_input.h"
 #include "support/private_desktop.h"
 #include "support/qt_wait.h"

@@ -1,8 +1,8 @@
 #include "desktop_fixture.h"
 
-#include "client/actions/layered_window.h"
-#include "client/core/event_table.h"
-#include "client/editors/event_wizard.h"
+#include "client/engine/event_table.h"
+#include "client/widgets/event_wizard.h"
+#include "client/widgets/layered_window.h"
 #include "support/norrik_server.h"
 
 #include <QLabel>
@@ -194,7 +194,7 @@ TEST(OsdOnDesktop, ShownTranslucentAtTheCornerWithoutFocusThenGone) {
         return window && probe.placement(window).viewable;
     }));
 
-    const QImage image = osd.Image();
+    const QImage image = osd.image();
     const XProbe::Placement placed = probe.placement(window);
     EXPECT_EQ(placed.geometry, QRect(QPoint(Desktop::kWidth - 75 - image.width(),
                                             Desktop::kHeight - 75 - image.height()),
@@ -239,7 +239,7 @@ TEST(OsdOnDesktop, ShownTranslucentAtTheCornerWithoutFocusThenGone) {
     EXPECT_TRUE(probe.buttonPressArrived());
 
     EXPECT_TRUE(waitUntil([&] { return !probe.placement(window).viewable; }));
-    EXPECT_FALSE(osd.Shown());
+    EXPECT_FALSE(osd.shown());
 }
 
 // The whole client as a user starts it: a remote press reaches velmar through norrik and
@@ -306,7 +306,7 @@ TEST(OsdOnDesktop, ALongTextStaysOnTheScreen) {
             window = probe.windowNamed("Telvorin [OSD]");
             const XProbe::Placement placement = probe.placement(window);
             placed = placement.geometry;
-            return window && placement.viewable && placed.size() == osd.Image().size();
+            return window && placement.viewable && placed.size() == osd.image().size();
         }));
         EXPECT_TRUE(screen.contains(placed))
             << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();

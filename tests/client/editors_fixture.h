@@ -1,10 +1,10 @@
 #pragma once
 
-#include "client/core/main_window.h"
-#include "client/core/message_box.h"
-#include "client/editors/list_editing.h"
 #include "client/trayicon/recording_tray_shell.h"
 #include "client/trayicon/tray_icon.h"
+#include "client/widgets/list_editing.h"
+#include "client/widgets/main_window.h"
+#include "client/widgets/message_box.h"
 #include "platform/recording_input.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"

@@ -1,4 +1,4 @@
-#include "client/editors/event_wizard.h"
+#include "client/widgets/event_wizard.h"
 #include "editors_fixture.h"
 #include "support/input_events.h"
 #include "support/norrik_server.h"

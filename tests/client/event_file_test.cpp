@@ -1,4 +1,4 @@
-#include "client/core/event_table.h"
+#include "client/engine/event_table.h"
 #include "support/file_bytes.h"
 #include "support/qt_print.h"
 

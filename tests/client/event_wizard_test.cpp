@@ -1,5 +1,5 @@
-#include "client/core/connection_thread.h"
-#include "client/editors/event_wizard.h"
+#include "client/engine/server_connection.h"
+#include "client/widgets/event_wizard.h"
 #include "editors_fixture.h"
 
 #include <QCheckBox>
@@ -62,7 +62,7 @@ protected:
         m_wizard.reset();
     }
 
-    void line(const char* text) { m_session.DispatchLine(QByteArray(text)); }
+    void line(const char* text) { m_session.dispatchLine(QByteArray(text)); }
     template <typename Widget> Widget* get(const char* name) {
         return control<Widget>(m_wizard.get(), name);
     }
@@ -352,7 +352,7 @@ protected:
     // Opens the wizard, learns A1 On, runs `page2` on the action page, finishes.
     void define(std::function<void(TForm2&)> page2, std::function<void(TForm2&)> page3 = {}) {
         whenShown<TForm2>([&](TForm2& wizard) {
-            m_session.DispatchLine("RFC4:\tA1\tOn\t\t");
+            m_session.dispatchLine("RFC4:\tA1\tOn\t\t");
             click(control<QPushButton>(&wizard, "Button1"));
             page2(wizard);
             click(control<QPushButton>(&wizard, "Button1"));
@@ -457,7 +457,7 @@ TEST_F(Definition, TheRowTakesConditionNameAndTheLastButtonPressed) {
             click(control<QPushButton>(&w, "Button1"));
         },
         [this](TForm2& w) {
-            m_session.DispatchLine("RFC4:\tB7\tOff\t\t");
+            m_session.dispatchLine("RFC4:\tB7\tOff\t\t");
             click(control<QCheckBox>(&w, "CheckBox18"));
             test::typeText(control<QLineEdit>(&w, "Edit6"), QString::fromUtf8("Wyłącz"));
         });
@@ -481,7 +481,7 @@ TEST_F(Definition, AddingToAShownSetWritesTheDefaultFileOnly) {
 
 TEST_F(Definition, CancelLeavesTheTableAndFilesAlone) {
     whenShown<TForm2>([&](TForm2& wizard) {
-        m_session.DispatchLine("RFC4:\tA1\tOn\t\t");
+        m_session.dispatchLine("RFC4:\tA1\tOn\t\t");
         click(control<QPushButton>(&wizard, "Button1"));
         click(control<QPushButton>(&wizard, "Button2"));
     });
@@ -493,12 +493,12 @@ TEST_F(Definition, CancelLeavesTheTableAndFilesAlone) {
 
 TEST_F(Definition, EventsReachTheWizardInsteadOfTheTable) {
     m_engine.table().append({{"A1", "", "On", kKeyboard, "[+0D][-0D]", ""}});
-    m_session.DispatchLine("RFC4:\tA1\tOn\t0\t");
+    m_session.dispatchLine("RFC4:\tA1\tOn\t0\t");
     ASSERT_EQ(m_input.trace().size(), 2u) << "the row runs while no wizard is open";
     m_input.clear();
     whenShown<TForm2>([&](TForm2& wizard) {
         EXPECT_TRUE(m_session.capturing());
-        m_session.DispatchLine("RFC4:\tA1\tOn\t0\t");
+        m_session.dispatchLine("RFC4:\tA1\tOn\t0\t");
         EXPECT_EQ(control<QLineEdit>(&wizard, "Edit1")->text(), "A1");
         EXPECT_TRUE(m_input.trace().empty());
         wizard.reject();

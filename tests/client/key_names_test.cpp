@@ -1,4 +1,4 @@
-#include "client/actions/key_names.h"
+#include "client/engine/key_names.h"
 
 #include <gtest/gtest.h>
 

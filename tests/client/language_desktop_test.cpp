@@ -2,8 +2,8 @@
 // language, what the files keep does not.
 #include "desktop_fixture.h"
 
-#include "client/editors/event_wizard.h"
-#include "client/editors/list_editing.h"
+#include "client/widgets/event_wizard.h"
+#include "client/widgets/list_editing.h"
 #include "platform/qt_codepage.h"
 #include "platform/ui_translations.h"
 #include "support/file_bytes.h"

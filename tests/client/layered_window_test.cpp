@@ -1,4 +1,4 @@
-#include "client/actions/layered_window.h"
+#include "client/widgets/layered_window.h"
 #include "support/qt_wait.h"
 
 #include <QElapsedTimer>
@@ -35,8 +35,8 @@ protected:
 TEST_F(LayeredWindowTest, ShowsTheMappedTextInItsColoursNearTheBottomRightCorner) {
     writeTextMap("A1=\\2Stop\r\nB2=\\5Wiatr\r\n");
     TLayeredWindow osd(folder());
-    ASSERT_FALSE(osd.Inert());
-    EXPECT_FALSE(osd.Shown());
+    ASSERT_FALSE(osd.inert());
+    EXPECT_FALSE(osd.shown());
 
     const struct {
         const char* received;
@@ -52,9 +52,9 @@ TEST_F(LayeredWindowTest, ShowsTheMappedTextInItsColoursNearTheBottomRightCorner
         SCOPED_TRACE(c.received);
         osd.ShowText(QString::fromLatin1(c.received));
         const QImage expected = buildOsdImage(QString::fromUtf16(c.display), screenFont());
-        EXPECT_EQ(osd.Image(), expected);
-        EXPECT_TRUE(osd.Shown());
-        const QWidget* window = osd.Window();
+        EXPECT_EQ(osd.image(), expected);
+        EXPECT_TRUE(osd.shown());
+        const QWidget* window = osd.window();
         EXPECT_EQ(window->geometry(), QRect(QPoint(screen.right() + 1 - 75 - expected.width(),
                                                    screen.bottom() + 1 - 75 - expected.height()),
                                             expected.size()));
@@ -63,22 +63,22 @@ TEST_F(LayeredWindowTest, ShowsTheMappedTextInItsColoursNearTheBottomRightCorner
 
 TEST_F(LayeredWindowTest, WithoutTheFileTextsAreShownAsTheyCome) {
     TLayeredWindow osd(folder());
-    EXPECT_EQ(osd.TextMap(), QStringList());
+    EXPECT_EQ(osd.textMap(), QStringList());
     osd.ShowText(QStringLiteral("A1"));
-    EXPECT_EQ(osd.Image(), buildOsdImage(QStringLiteral("A1"), screenFont()));
+    EXPECT_EQ(osd.image(), buildOsdImage(QStringLiteral("A1"), screenFont()));
 }
 
 TEST_F(LayeredWindowTest, EmptyDisplayTextShowsAnEmptyWindow) {
     writeTextMap("A1=\r\n");
     TLayeredWindow osd(folder());
     osd.ShowText(QStringLiteral("A1"));
-    EXPECT_TRUE(osd.Shown());
-    EXPECT_EQ(osd.Image().width(), 10);
+    EXPECT_TRUE(osd.shown());
+    EXPECT_EQ(osd.image().width(), 10);
 }
 
 TEST_F(LayeredWindowTest, WindowTakesNoFocusAndLetsTheMouseThrough) {
     TLayeredWindow osd(folder());
-    const QWidget* window = osd.Window();
+    const QWidget* window = osd.window();
     ASSERT_NE(window, nullptr);
     const Qt::WindowFlags flags = window->windowFlags();
     for (const Qt::WindowType flag :
@@ -94,17 +94,17 @@ TEST_F(LayeredWindowTest, WindowTakesNoFocusAndLetsTheMouseThrough) {
 TEST_F(LayeredWindowTest, HiddenASecondAfterItWasShown) {
     TLayeredWindow osd(folder());
     osd.ShowText(QStringLiteral("A1"));
-    EXPECT_TRUE(osd.Shown());
-    EXPECT_TRUE(waitUntil([&] { return !osd.Shown(); }));
+    EXPECT_TRUE(osd.shown());
+    EXPECT_TRUE(waitUntil([&] { return !osd.shown(); }));
 }
 
 TEST_F(LayeredWindowTest, HideOsdHidesAtOnceForGood) {
     TLayeredWindow osd(folder());
     osd.ShowText(QStringLiteral("A1"));
     osd.HideOsd();
-    EXPECT_FALSE(osd.Shown());
+    EXPECT_FALSE(osd.shown());
     QTest::qWait(TLayeredWindow::kShowMs + 200);
-    EXPECT_FALSE(osd.Shown());
+    EXPECT_FALSE(osd.shown());
 }
 
 // A second text half a second after the first replaces it at once and stays a full second
@@ -117,23 +117,23 @@ TEST_F(LayeredWindowTest, SecondTextReplacesTheFirstAndRestartsTheSecond) {
     QElapsedTimer sinceFirst; // started after the first show: it runs behind its timer
     sinceFirst.start();
     QTest::qWait(500);
-    ASSERT_TRUE(osd.Shown());
+    ASSERT_TRUE(osd.shown());
 
     QElapsedTimer sinceSecond; // started before the second show: it runs ahead of its timer
     sinceSecond.start();
     osd.ShowText(QStringLiteral("B2"));
-    EXPECT_EQ(osd.Image(), buildOsdImage(QStringLiteral("Second"), screenFont()));
-    EXPECT_TRUE(osd.Shown());
+    EXPECT_EQ(osd.image(), buildOsdImage(QStringLiteral("Second"), screenFont()));
+    EXPECT_TRUE(osd.shown());
 
     while (!sinceFirst.hasExpired(1100))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    const bool shown = osd.Shown();
+    const bool shown = osd.shown();
     if (sinceSecond.elapsed() < TLayeredWindow::kShowMs)
         EXPECT_TRUE(shown) << "hidden by the first text's timer";
     else
         GTEST_SKIP() << "too slow to look between the two deadlines; nothing learnt";
 
-    EXPECT_TRUE(waitUntil([&] { return !osd.Shown(); }));
+    EXPECT_TRUE(waitUntil([&] { return !osd.shown(); }));
 }
 
 } // namespace

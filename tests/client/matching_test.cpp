@@ -1,5 +1,5 @@
-#include "client/actions/osd_display.h"
-#include "client/core/client_engine.h"
+#include "client/engine/client_engine.h"
+#include "client/engine/osd_display.h"
 #include "platform/recording_input.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
@@ -57,16 +57,16 @@ protected:
 };
 
 TEST_F(Matching, ButtonNameAloneWhenNothingFits) {
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_osd.shown, std::vector<QString>{"On"});
     m_engine.config().ShowOsd = false;
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_osd.shown.size(), 1u);
 }
 
 TEST_F(Matching, NegativeLevelRunsAndShowsNothing) {
     rows({"A1||On|Symulacja klawiatury|[+0D][-0D]|Enter"});
-    m_engine.MatchEvent("A1", "On", -1);
+    m_engine.matchEvent("A1", "On", -1);
     EXPECT_EQ(trace(), "");
     EXPECT_TRUE(m_osd.shown.empty());
 }
@@ -77,7 +77,7 @@ TEST_F(Matching, EveryFittingRowRunsTopFirstAndTheLastNameWins) {
           "A1||Off|Symulacja klawiatury|[+42][-42]|other button",
           "A1||On|Symulacja myszy|Lewy przycisk myszy: kliknięcie|"});
     m_engine.config().ShowOsd = false;
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(trace(), "key down 0x11\nkey down 0x43\nkey up 0x43\nkey up 0x11\n"
                        "button down left\nbutton up left\n");
     EXPECT_EQ(m_osd.shown, std::vector<QString>{"Kopiuj"});
@@ -87,7 +87,7 @@ TEST_F(Matching, ASwitchChangedByOneRowAppliesToTheRowsBelow) {
     rows({"A1|A|On|Symulacja klawiatury|[+31][-31]|", "A1|a|On|Zmiana przełącznika|A (Zamień)|",
           "A1|A|On|Symulacja klawiatury|[+32][-32]|", "A1|a|On|Symulacja klawiatury|[+33][-33]|",
           "A1|aA|On|Symulacja klawiatury|[+34][-34]|"});
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(trace(), "key down 0x32\nkey up 0x32\n");
     EXPECT_TRUE(m_engine.switches().isSet(0));
 }
@@ -106,14 +106,14 @@ TEST_F(Matching, StopFunctions) {
         m_input.clear();
         rows({"A1||On|Symulacja klawiatury|[+31]|", c.stopRow, "A1||On|Symulacja klawiatury|[+33]|",
               "A1||On|Symulacja klawiatury|[+34]|"});
-        m_engine.MatchEvent("A1", "On", 0);
+        m_engine.matchEvent("A1", "On", 0);
         EXPECT_EQ(trace(), c.trace) << c.stopRow;
     }
     // As the last row, stop-after-next simply ends the walk.
     m_engine.table().clear();
     m_input.clear();
     rows({"A1||On|Użycie funkcji|Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu|"});
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(trace(), "");
 }
 
@@ -121,19 +121,19 @@ TEST_F(Matching, SwitchStateTextBeatsTheRowsOwnNameButNotALaterName) {
     rows({"A1||On|Zmiana przełącznika|C (Ustaw)|",
           "A1||On|Użycie funkcji|Pokazanie stanu przełączników|Stan"});
     m_engine.config().switchNames[0].reset = u8("Dzień");
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_osd.shown.back(), u8("Przełączniki [Dzień,C]"));
     rows({"A1||On|Symulacja klawiatury||Później"});
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_osd.shown.back(), u8("Później"));
 }
 
 TEST_F(Matching, OsdToggleAppliesFromTheNextEvent) {
     rows({"A1||On|Użycie funkcji|Przełączenie wyświetlania komunikatów (OSD)|"});
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_osd.shown, std::vector<QString>{"On"});
     EXPECT_FALSE(m_engine.config().ShowOsd);
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_osd.shown.size(), 1u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Matching, KeyboardShortcutsAndSessionFunctions) {
         m_input.clear();
         m_calls.clear();
         m_engine.table().append({{"A1", "", "On", u8("Użycie funkcji"), u8(c.function), ""}});
-        m_engine.MatchEvent("A1", "On", 0);
+        m_engine.matchEvent("A1", "On", 0);
         EXPECT_EQ(trace(), c.trace) << c.function;
         EXPECT_EQ(m_calls.size(), c.call ? 1u : 0u) << c.function;
         if (c.call && !m_calls.empty()) {
@@ -172,7 +172,7 @@ TEST_F(Matching, KeyboardShortcutsAndSessionFunctions) {
 TEST_F(Matching, LaunchSplitsFileAndParameters) {
     rows({"A1||On|Uruchomienie aplikacji|/usr/bin/mpv * --fs \"a b.mkv\" * x|",
           "A1||On|Uruchomienie aplikacji|notes.txt|"});
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(m_calls, (std::vector<QString>{"launch /usr/bin/mpv | --fs \"a b.mkv\" * x",
                                              "launch notes.txt | "}));
 }
@@ -197,7 +197,7 @@ TEST_F(Matching, MouseCommandsReachTheBackEnd) {
         m_input.clear();
         m_engine.table().clear();
         m_engine.table().append({{"A1", "", "On", u8("Symulacja myszy"), u8(c.parameter), ""}});
-        m_engine.MatchEvent("A1", "On", 0);
+        m_engine.matchEvent("A1", "On", 0);
         EXPECT_EQ(trace(), c.trace) << c.parameter;
     }
 }
@@ -205,9 +205,10 @@ TEST_F(Matching, MouseCommandsReachTheBackEnd) {
 TEST_F(Matching, ContinuousMovementAcceleratesAndStops) {
     auto& executor = m_engine.executor();
     auto run = [&](const char* parameter) {
-        QString osd;
-        bool stop = false;
-        executor.ExecuteAction(u8("Symulacja myszy"), u8(parameter), osd, stop);
+        const ActionOutcome outcome = executor.ExecuteAction(u8("Symulacja myszy"), u8(parameter));
+        EXPECT_TRUE(outcome.proceed);
+        EXPECT_FALSE(outcome.stopAfterNext);
+        EXPECT_FALSE(outcome.osdText);
     };
     run("Ciągły ruch myszą: NE");
     run("Ciągły ruch myszą: W");
@@ -233,7 +234,7 @@ TEST_F(Matching, ContinuousMovementAcceleratesAndStops) {
 
 TEST_F(Matching, UnknownKindsDoNothingAndContinue) {
     rows({"A1||On|symulacja klawiatury|[+41]|", "A1||On|Symulacja klawiatury|[+42]|"});
-    m_engine.MatchEvent("A1", "On", 0);
+    m_engine.matchEvent("A1", "On", 0);
     EXPECT_EQ(trace(), "key down 0x42\n");
 }
 

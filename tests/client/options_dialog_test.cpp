@@ -1,4 +1,4 @@
-#include "client/editors/options_dialog.h"
+#include "client/widgets/options_dialog.h"
 #include "editors_fixture.h"
 #include "platform/profile_file.h"
 

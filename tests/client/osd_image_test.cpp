@@ -1,8 +1,10 @@
-#include "client/actions/osd_image.h"
+#include "client/widgets/osd_image.h"
 #include "support/qt_print.h"
 
 #include <QBitmap>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QRegion>
 #include <QTemporaryDir>
@@ -137,8 +139,21 @@ TEST(OsdAlpha, ColourWeightedByTheMaskBrightnessRounded) {
 // colours of its pair, pixel by pixel.
 class OsdImageTest : public testing::Test {
 protected:
-    const QFont m_font = osdFont(96);
+    // Widths depend on the font, so the tests bring their own instead of the machine's.
+    static QFont testFont() {
+        static const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+        QFont font = osdFont(96);
+        font.setFamilies(QFontDatabase::applicationFontFamilies(id));
+        return font;
+    }
+
+    const QFont m_font = testFont();
 };
+
+TEST_F(OsdImageTest, TheTestsFontIsTheOneMeasured) {
+    EXPECT_EQ(QFontInfo(m_font).family(), QStringLiteral("DejaVu Sans"));
+}
 
 TEST_F(OsdImageTest, FontIsBoldItalic32PointsAt96Dpi) {
     EXPECT_EQ(m_font.pixelSize(), 43);

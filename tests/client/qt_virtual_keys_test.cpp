@@ -1,5 +1,5 @@
-#include "client/actions/key_names.h"
-#include "client/editors/qt_virtual_keys.h"
+#include "client/engine/key_names.h"
+#include "client/widgets/qt_virtual_keys.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -1,4 +1,4 @@
-#include "client/core/switches.h"
+#include "client/engine/switches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "client/core/config.h"
-#include "client/core/event_table.h"
+#include "client/engine/config.h"
+#include "client/engine/event_table.h"
 #include "support/desktop_services.h"
 #include "support/file_bytes.h"
 #include "support/norrik_server.h"

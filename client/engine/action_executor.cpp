@@ -1,18 +1,11 @@
 #include "action_executor.h"
 
-#include "client/core/config.h"
-#include "client/core/switches.h"
+#include "config.h"
 #include "platform/input_backend.h"
+#include "platform/virtual_key_codes.h"
+#include "switches.h"
 
 namespace telvorin {
-namespace {
-
-constexpr std::uint8_t kShift = 0x10;
-constexpr std::uint8_t kMenu = 0x12; // Alt
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kF4 = 0x73;
-
-} // namespace
 
 ActionExecutor::ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches,
                                LaunchCall launch, SessionCall session, QObject* parent)
@@ -22,9 +15,7 @@ ActionExecutor::ActionExecutor(InputBackend& input, TConfig& config, SwitchState
     connect(&m_movementTimer, &QTimer::timeout, this, &ActionExecutor::onMovementTick);
 }
 
-bool ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter, QString& osdText,
-                                   bool& stopAfterNext) {
-    stopAfterNext = false;
+ActionOutcome ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter) {
     switch (actionKindFromText(kind)) {
     case ActionKind::Keyboard:
         replayKeys(decodeKeySequence(parameter));
@@ -41,11 +32,11 @@ bool ActionExecutor::ExecuteAction(const QString& kind, const QString& parameter
         m_switches.apply(decodeSwitchChange(parameter));
         break;
     case ActionKind::Function:
-        return runFunction(decodeSystemFunction(parameter), osdText, stopAfterNext);
+        return runFunction(decodeSystemFunction(parameter));
     case ActionKind::None:
         break;
     }
-    return true;
+    return {};
 }
 
 void ActionExecutor::replayKeys(const std::vector<KeyToken>& tokens) {
@@ -96,24 +87,23 @@ void ActionExecutor::onMovementTick() {
     m_input.move(m_continuousMove.x(), m_continuousMove.y());
 }
 
-bool ActionExecutor::runFunction(SystemFunction function, QString& osdText, bool& stopAfterNext) {
+ActionOutcome ActionExecutor::runFunction(SystemFunction function) {
     switch (function) {
     case SystemFunction::ShowSwitchState:
-        osdText = m_switches.describe(m_config.switchNames);
-        break;
+        return {.osdText = m_switches.describe(m_config.switchNames)};
     case SystemFunction::Reboot:
         m_session(SessionAction::Reboot);
         break;
     case SystemFunction::NextApplication:
-        replayKeys({{kMenu, true}, {kTab, true}, {kTab, false}, {kMenu, false}});
+        replayKeys({{kVkMenu, true}, {kVkTab, true}, {kVkTab, false}, {kVkMenu, false}});
         break;
     case SystemFunction::PreviousApplication:
-        replayKeys({{kMenu, true},
-                    {kShift, true},
-                    {kTab, true},
-                    {kTab, false},
-                    {kShift, false},
-                    {kMenu, false}});
+        replayKeys({{kVkMenu, true},
+                    {kVkShift, true},
+                    {kVkTab, true},
+                    {kVkTab, false},
+                    {kVkShift, false},
+                    {kVkMenu, false}});
         break;
     case SystemFunction::ToggleOsd:
         m_config.ShowOsd = !m_config.ShowOsd;
@@ -123,20 +113,19 @@ bool ActionExecutor::runFunction(SystemFunction function, QString& osdText, bool
         m_session(SessionAction::LogOff);
         break;
     case SystemFunction::CloseApplication:
-        replayKeys({{kMenu, true}, {kF4, true}, {kF4, false}, {kMenu, false}});
+        replayKeys({{kVkMenu, true}, {kVkF4, true}, {kVkF4, false}, {kVkMenu, false}});
         break;
     case SystemFunction::Shutdown:
         m_session(SessionAction::PowerOff);
         break;
     case SystemFunction::StopAfterNext:
-        stopAfterNext = true;
-        break;
+        return {.proceed = true, .stopAfterNext = true, .osdText = std::nullopt};
     case SystemFunction::Stop:
-        return false;
+        return {.proceed = false, .stopAfterNext = false, .osdText = std::nullopt};
     case SystemFunction::None:
         break;
     }
-    return true;
+    return {};
 }
 
 } // namespace telvorin

@@ -1,6 +1,6 @@
 #include "client_engine.h"
 
-#include "client/actions/osd_display.h"
+#include "osd_display.h"
 
 namespace telvorin {
 
@@ -9,7 +9,7 @@ ClientEngine::ClientEngine(InputBackend& input, ActionExecutor::LaunchCall launc
     : QObject(parent),
       m_executor(input, m_config, m_switches, std::move(launch), std::move(session)) {}
 
-void ClientEngine::MatchEvent(const QString& device, const QString& button, int level,
+void ClientEngine::matchEvent(const QString& device, const QString& button, int level,
                               const QString&, const QString&) {
     QString osdText;
     if (m_config.ShowOsd && level >= 0)
@@ -28,7 +28,11 @@ void ClientEngine::MatchEvent(const QString& device, const QString& button, int 
             continue;
         if (!row.name().isEmpty())
             osdText = row.name();
-        if (!m_executor.ExecuteAction(row.action(), row.parameter(), osdText, stopAfterNext))
+        const ActionOutcome outcome = m_executor.ExecuteAction(row.action(), row.parameter());
+        if (outcome.osdText)
+            osdText = *outcome.osdText;
+        stopAfterNext = outcome.stopAfterNext;
+        if (!outcome.proceed)
             break;
     }
     if (!osdText.isEmpty() && m_osd)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/actions/osd_display.h"
-#include "client_session.h"
+#include "client/engine/client_session.h"
+#include "client/engine/osd_display.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #include "event_wizard.h"
 
-#include "client/actions/action_codec.h"
-#include "client/actions/key_names.h"
-#include "client/core/switches.h"
-#include "client/core/x11_desktop.h"
+#include "client/engine/action_codec.h"
+#include "client/engine/key_names.h"
+#include "client/engine/switches.h"
 #include "form_parts.h"
 #include "qt_virtual_keys.h"
+#include "x11_desktop.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -437,7 +437,7 @@ void TForm2::FormCreate() {
     addSorted(m_actionKindList, std::move(kinds));
     m_actionKindList->setCurrentIndex(0);
     ComboBox1Change();
-    m_lastSpecialKey = 13;
+    m_lastSpecialKey = kVkReturn;
 }
 
 void TForm2::showPage(QWidget* page) {

@@ -1,4 +1,4 @@
-#include "client/core/connection_thread.h"
+#include "client/engine/server_connection.h"
 #include "protocol/codepage.h"
 #include "protocol/event_line.h"
 #include "support/live_server.h"
@@ -96,7 +96,7 @@ private:
     std::string m_block;
 };
 
-TEST(ConnectionThread, DeliversEveryLineInOrder) {
+TEST(ServerConnection, DeliversEveryLineInOrder) {
     LiveServer server("K4m");
     Recorder host;
     auto thread = std::make_unique<TCPThread>("localhost", server.port(), "K4m");
@@ -125,7 +125,7 @@ TEST(ConnectionThread, DeliversEveryLineInOrder) {
     EXPECT_EQ(host.states.back(), false);
 }
 
-TEST(ConnectionThread, WrongPasswordShowsAShortConnection) {
+TEST(ServerConnection, WrongPasswordShowsAShortConnection) {
     LiveServer server("K4m");
     Recorder host;
     TCPThread thread("127.0.0.1", server.port(), "k4m");
@@ -136,7 +136,7 @@ TEST(ConnectionThread, WrongPasswordShowsAShortConnection) {
     EXPECT_FALSE(thread.Connected());
 }
 
-TEST(ConnectionThread, NoServerGivesUpAtOnce) {
+TEST(ServerConnection, NoServerGivesUpAtOnce) {
     struct Case {
         QString host;
         ConnectFailure failure;
@@ -149,24 +149,23 @@ TEST(ConnectionThread, NoServerGivesUpAtOnce) {
         Recorder host;
         TCPThread thread(c.host, test::freePort(), "");
         host.watch(thread);
-        ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return thread.ended(); }));
         EXPECT_EQ(host.states, std::vector<bool>{false});
         EXPECT_EQ(thread.failure(), c.failure);
     }
 }
 
-TEST(ConnectionThread, StoppingWhileConnectingDoesNotHang) {
+TEST(ServerConnection, StoppingWhileConnectingDoesNotHang) {
     Recorder host;
     // An address that takes no connection and refuses none: the connect waits.
     auto thread = std::make_unique<TCPThread>("192.0.2.1", 10002, "");
     host.watch(*thread);
-    std::this_thread::sleep_for(100ms);
+    QCoreApplication::processEvents();
     thread.reset();
     EXPECT_EQ(host.states, std::vector<bool>{false});
 }
 
-TEST(ConnectionThread, PasswordBlockIsWindows1250CutTo63Bytes) {
+TEST(ServerConnection, PasswordBlockIsWindows1250CutTo63Bytes) {
     struct Case {
         QString password;
         std::string block;
@@ -179,12 +178,12 @@ TEST(ConnectionThread, PasswordBlockIsWindows1250CutTo63Bytes) {
         ScriptedPeer peer("");
         TCPThread thread("127.0.0.1", peer.port(), c.password);
         thread.start();
-        ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
+        ASSERT_TRUE(waitUntil([&] { return thread.ended(); }));
         EXPECT_EQ(peer.block(), c.block);
     }
 }
 
-TEST(ConnectionThread, ReadsWhatAFaultyServerSendsSafely) {
+TEST(ServerConnection, ReadsWhatAFaultyServerSendsSafely) {
     const std::string overlong(100000, 'z');
     ScriptedPeer peer("X10 Server v2.0 - greeting\r\n"
                       "RFC4:\tX10\tOn\t0\t\r\n" // X10 not at the start: dispatched
@@ -196,14 +195,13 @@ TEST(ConnectionThread, ReadsWhatAFaultyServerSendsSafely) {
     Recorder host;
     TCPThread thread("127.0.0.1", peer.port(), "");
     host.watch(thread);
-    ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return thread.ended(); }));
     EXPECT_EQ(host.lines, (std::vector<std::string>{"X10/On/0", "A1/Off/3", "A2/On/4"}));
 }
 
 // Whatever its length, and wherever the reads cut it (they take 2 KiB at a time), a line
 // too long to be an event line goes whole and the line after it arrives intact.
-TEST(ConnectionThread, ALineTooLongIsDroppedWholeAndTheNextOneKept) {
+TEST(ServerConnection, ALineTooLongIsDroppedWholeAndTheNextOneKept) {
     const std::size_t max = TCPThread::kMaxLine;
     for (std::size_t length : {max - 2, max - 1, max, max + 1, max + 2, std::size_t{6142},
                                std::size_t{6143}, std::size_t{6144}, std::size_t{8191},
@@ -214,12 +212,33 @@ TEST(ConnectionThread, ALineTooLongIsDroppedWholeAndTheNextOneKept) {
         Recorder host;
         TCPThread thread("127.0.0.1", peer.port(), "");
         host.watch(thread);
-        ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return thread.ended(); }));
         std::vector<std::string> expected{"A1/Off/3", "A2/On/4"};
         if (length <= max)
             expected.insert(expected.begin(), "Long/On/1");
         EXPECT_EQ(host.lines, expected) << "line of " << length << " bytes";
+    }
+}
+
+// A receiver may end the attempt, or free it, while the lines of one read are handed on:
+// nothing after that line arrives, and nothing is touched after the end.
+TEST(ServerConnection, AReceiverMayEndTheAttemptWithinALine) {
+    for (const bool free : {false, true}) {
+        ScriptedPeer peer("RFC4:\tA1\tOn\t1\t\r\nRFC4:\tA2\tOn\t2\t\r\n");
+        auto thread = std::make_unique<TCPThread>("127.0.0.1", peer.port(), "");
+        Recorder host;
+        host.watch(*thread); // first, to see the line before it is ended
+        bool ended = false;
+        QObject::connect(thread.get(), &TCPThread::runEnded, [&] { ended = true; });
+        QObject::connect(thread.get(), &TCPThread::lineReceived, [&] {
+            if (free)
+                thread.reset();
+            else
+                thread->stop();
+        });
+        ASSERT_TRUE(waitUntil([&] { return ended; })) << (free ? "freed" : "stopped");
+        EXPECT_EQ(host.lines, std::vector<std::string>{"A1/On/1"});
+        EXPECT_EQ(host.states, (std::vector<bool>{true, false}));
     }
 }
 

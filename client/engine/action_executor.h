@@ -8,12 +8,23 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace telvorin {
 
 class InputBackend;
 class SwitchState;
 struct TConfig;
+
+// What one action means for the rest of the walk through the table.
+struct ActionOutcome {
+    // False only after "Zatrzymanie sprawdzenia zdarzeń": no further row runs.
+    bool proceed = true;
+    // "Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu": one more row, then stop.
+    bool stopAfterNext = false;
+    // Set only by "Pokazanie stanu przełączników": what the OSD shows instead.
+    std::optional<QString> osdText;
+};
 
 // Runs the action of one table row. Keys and mouse go to the input back end; starting
 // programs and ending the session go through the two calls it is given, so that a dry
@@ -29,11 +40,7 @@ public:
     ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches, LaunchCall launch,
                    SessionCall session, QObject* parent = nullptr);
 
-    // Returns the continue flag: false only after "Zatrzymanie sprawdzenia zdarzeń".
-    // `osdText` changes only for "Pokazanie stanu przełączników"; `stopAfterNext` is set
-    // only by "Zatrzymanie sprawdzania zdarzeń po następnym zdarzeniu".
-    bool ExecuteAction(const QString& kind, const QString& parameter, QString& osdText,
-                       bool& stopAfterNext);
+    ActionOutcome ExecuteAction(const QString& kind, const QString& parameter);
 
     // The continuous movement: pointer step per 50 ms tick.
     QPoint ContinuousMove() const { return m_continuousMove; }
@@ -48,7 +55,7 @@ private:
     void onMovementTick();
     void replayKeys(const std::vector<KeyToken>& tokens);
     void runMouse(const MouseCommand& command);
-    bool runFunction(SystemFunction function, QString& osdText, bool& stopAfterNext);
+    ActionOutcome runFunction(SystemFunction function);
 
     InputBackend& m_input;
     TConfig& m_config;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "client/actions/action_codec.h"
-#include "client/core/client_session.h"
-#include "client/core/event_table.h"
+#include "client/engine/action_codec.h"
+#include "client/engine/client_session.h"
+#include "client/engine/event_table.h"
 #include "file_dialog.h"
+#include "platform/virtual_key_codes.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -95,7 +96,7 @@ private:
         QCheckBox* reset = nullptr;
     };
 
-    int m_lastSpecialKey = 13;
+    int m_lastSpecialKey = kVkReturn;
     QSet<std::uint8_t> m_heldKeys; // pressed in the key field and not yet released
     TFileDialog m_programDialog;
 

@@ -1,6 +1,6 @@
 #include "event_table.h"
 
-#include "client/actions/action_codec.h"
+#include "action_codec.h"
 #include "platform/profile_file.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "options_dialog.h"
 
-#include "client/core/main_window.h"
 #include "client/trayicon/tray_icon.h"
 #include "form_parts.h"
+#include "main_window.h"
 #include "platform/defaults.h"
 
 #include <QCheckBox>

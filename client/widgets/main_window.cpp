@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "branding.h"
+#include "client/engine/branding.h"
 #include "client/trayicon/tray_icon.h"
 #include "desktop/app_icon.h"
 #include "message_box.h"

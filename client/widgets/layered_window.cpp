@@ -1,7 +1,7 @@
-#include "client/actions/layered_window.h"
+#include "layered_window.h"
 
-#include "client/core/x11_desktop.h"
 #include "platform/data_folder.h"
+#include "x11_desktop.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -96,11 +96,11 @@ void TLayeredWindow::HideOsd() {
         m_window->hide();
 }
 
-bool TLayeredWindow::Shown() const {
+bool TLayeredWindow::shown() const {
     return m_window && m_window->isVisible();
 }
 
-QWidget* TLayeredWindow::Window() const {
+QWidget* TLayeredWindow::window() const {
     return m_window.get();
 }
 

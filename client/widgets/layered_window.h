@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/actions/osd_display.h"
-#include "client/actions/osd_image.h"
+#include "client/engine/osd_display.h"
+#include "osd_image.h"
 
 #include <QImage>
 #include <QStringList>
@@ -35,13 +35,13 @@ public:
     // Hides the window at once.
     void HideOsd();
 
-    bool Inert() const { return !m_window; }
-    bool Shown() const;
+    bool inert() const { return !m_window; }
+    bool shown() const;
     // The window, for tests and the start-up code; null when inert.
-    QWidget* Window() const;
+    QWidget* window() const;
     // What the window shows or last showed.
-    const QImage& Image() const { return m_image; }
-    const QStringList& TextMap() const { return m_textMap; }
+    const QImage& image() const { return m_image; }
+    const QStringList& textMap() const { return m_textMap; }
 
 private:
     OsdColourTable m_colours = kOsdColours;

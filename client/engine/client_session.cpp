@@ -15,7 +15,7 @@ ClientSession::ClientSession(InputBackend& input, ActionExecutor::LaunchCall lau
                              QObject* parent)
     : QObject(parent), m_engine(input, std::move(launch), std::move(session)), m_policy(policy) {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryMs);
+    m_retry.setInterval(m_policy.retryMs);
     connect(&m_retry, &QTimer::timeout, this, &ClientSession::startAttempt);
     m_passwordCheck.setSingleShot(true);
     m_passwordCheck.setInterval(kPasswordCheckMs);
@@ -82,7 +82,7 @@ void ClientSession::startAttempt() {
     m_thread = std::make_unique<TCPThread>(settings.Address, settings.Port, settings.Password);
     connect(m_thread.get(), &TCPThread::connectionChanged, this,
             &ClientSession::threadConnectionChanged);
-    connect(m_thread.get(), &TCPThread::lineReceived, this, &ClientSession::DispatchLine);
+    connect(m_thread.get(), &TCPThread::lineReceived, this, &ClientSession::dispatchLine);
     connect(m_thread.get(), &TCPThread::runEnded, this, &ClientSession::attemptEnded);
     m_thread->start();
 }
@@ -93,7 +93,7 @@ void ClientSession::stopConnection() {
     if (auto thread = std::move(m_thread)) {
         // Whatever it still reports while it ends is of no more use.
         thread->disconnect(this);
-        StopConnectionThread(*thread);
+        thread->stop();
     }
     setConnected(false);
     setConnecting(false);
@@ -180,7 +180,7 @@ QString ClientSession::configSetFile(int entry, const QString& text) const {
     return entry <= 0 ? defaultEventFile() : dataFolder() + text;
 }
 
-void ClientSession::DispatchLine(const QByteArray& line) {
+void ClientSession::dispatchLine(const QByteArray& line) {
     // The server sends lines only once it has taken the password.
     passwordTaken();
     const auto fields = splitEventLine(std::string_view(line.constData(), line.size()));
@@ -194,7 +194,7 @@ void ClientSession::DispatchLine(const QByteArray& line) {
     }
     // An event without a number runs nothing.
     const int level = parseInteger(fromCp1250(fields[3])).value_or(-1);
-    m_engine.MatchEvent(device, button, level, fromCp1250(fields[4]), fromCp1250(fields[5]));
+    m_engine.matchEvent(device, button, level, fromCp1250(fields[4]), fromCp1250(fields[5]));
 }
 
 } // namespace telvorin

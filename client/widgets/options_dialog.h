@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/config.h"
+#include "client/engine/config.h"
 #include "platform/port_field.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client_session.h"
+#include "client/engine/client_session.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "client_engine.h"
-#include "connection_thread.h"
 #include "event_table.h"
+#include "server_connection.h"
 
 #include <QObject>
 #include <QTimer>
@@ -22,6 +22,8 @@ public:
 // How a session treats its connection and its files: the tray client's way or the headless
 // client's. One flag for each way the two differ.
 struct SessionPolicy {
+    static constexpr int kRetryMs = 3000;
+
     // Keep the connection up: connect at start whatever the settings say, and after every
     // attempt that ends (a refused password and a lost connection included) try again, for
     // as long as the session runs. Otherwise the settings say whether to connect at start,
@@ -31,6 +33,8 @@ struct SessionPolicy {
     // change them only in memory. Otherwise no file is ever rewritten but the one setting
     // an action flips, at once, so that files edited meanwhile stay as they are.
     bool saveOnStop = true;
+    // How long after an attempt ends the next one starts, when one does.
+    int retryMs = kRetryMs;
 
     static constexpr SessionPolicy window() { return {}; }
     static constexpr SessionPolicy headless() {
@@ -44,11 +48,11 @@ enum class LinkState { Unknown, Connected, PasswordRefused, NoServer, HostUnknow
 // The client's whole run, without a window: the settings and the event table in their
 // files, the connection to the server with its unattended and retry rules, and where each
 // event line goes. The tray client's main window and the headless client are two faces of
-// it that only show what it says. Everything here runs on the main thread.
+// it that only show what it says. Everything here, the connection included, runs on the
+// main thread's event loop.
 class ClientSession : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRetryMs = 3000;
     // The server refuses a password by closing the connection at once, and says nothing
     // when it takes one; a connection still open after this long has been taken.
     static constexpr int kPasswordCheckMs = 1000;
@@ -87,13 +91,12 @@ public:
 
     // Connects when not connected, else ends the connection.
     void toggleConnection();
-    // Ends the connection and any attempt or retry, waiting for the thread.
+    // Ends the connection and any attempt or retry.
     void stopConnection();
     // Takes new settings, as the options dialog's OK does: attended from now on, and
     // connected anew when the server's address, port or password changed while connected.
     void applySettings(const TConfig& settings);
-    // The last attempt's thread, also once it has ended; none before the first or after
-    // a stop.
+    // The last attempt, also once it has ended; none before the first or after a stop.
     TCPThread* connectionThread() const { return m_thread.get(); }
 
     // --- event files ---------------------------------------------------------------------
@@ -113,7 +116,7 @@ public:
     void setEventCapture(EventCapture* capture) { m_capture = capture; }
     bool capturing() const { return m_capture != nullptr; }
     // One line from the server: dropped, captured or matched.
-    void DispatchLine(const QByteArray& line);
+    void dispatchLine(const QByteArray& line);
 
 signals:
     void connectionChanged(bool connected);

@@ -1,4 +1,4 @@
-#include "client/actions/osd_image.h"
+#include "osd_image.h"
 
 #include "platform/qt_codepage.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/core/client_session.h"
-#include "client/core/event_table.h"
-#include "client/core/switches.h"
+#include "client/engine/client_session.h"
+#include "client/engine/event_table.h"
+#include "client/engine/switches.h"
 #include "file_dialog.h"
 
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "list_editing.h"
 
-#include "client/actions/action_codec.h"
-#include "client/core/main_window.h"
-#include "client/core/message_box.h"
+#include "client/engine/action_codec.h"
 #include "event_wizard.h"
+#include "main_window.h"
+#include "message_box.h"
 #include "options_dialog.h"
 #include "platform/data_folder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/actions/action_codec.h"
+#include "action_codec.h"
 
 #include <QString>
 

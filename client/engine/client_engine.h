@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/actions/action_executor.h"
+#include "action_executor.h"
 #include "config.h"
 #include "event_table.h"
 #include "switches.h"
@@ -29,7 +29,7 @@ public:
     void setOsd(OsdDisplay* osd) { m_osd = osd; }
 
     // Runs every fitting row from the top and shows one text at the end.
-    void MatchEvent(const QString& device, const QString& button, int level,
+    void matchEvent(const QString& device, const QString& button, int level,
                     const QString& value5 = {}, const QString& value6 = {});
 
 private:

@@ -1,18 +1,18 @@
 // velmar: runs the actions of the event table for every remote press norrik reports.
 
-#include "actions/layered_window.h"
 #include "base/stop_signals.h"
-#include "core/client_session.h"
-#include "core/headless_client.h"
-#include "core/main_window.h"
+#include "client/engine/client_session.h"
+#include "client/trayicon/tray_icon.h"
+#include "client/widgets/layered_window.h"
+#include "client/widgets/list_editing.h"
+#include "client/widgets/main_window.h"
 #include "desktop/app_icon.h"
-#include "editors/list_editing.h"
+#include "headless_client.h"
 #include "platform/input_factory.h"
 #include "platform/launcher.h"
 #include "platform/recording_input.h"
 #include "platform/session_control.h"
 #include "platform/ui_translations.h"
-#include "trayicon/tray_icon.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
