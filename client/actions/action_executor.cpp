@@ -3,17 +3,9 @@
 #include "client/core/config.h"
 #include "client/core/switches.h"
 #include "platform/input_backend.h"
+#include "platform/input_pacing.h"
 
 namespace telvorin {
-namespace {
-
-constexpr std::uint8_t kShift = 0x10;
-constexpr std::uint8_t kMenu = 0x12; // Alt
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kF4 = 0x73;
-
-} // namespace
-
 ActionExecutor::ActionExecutor(InputBackend& input, TConfig& config, SwitchState& switches,
                                LaunchCall launch, SessionCall session, QObject* parent)
     : QObject(parent), m_input(input), m_config(config), m_switches(switches),
@@ -58,14 +50,13 @@ void ActionExecutor::replayKeys(const std::vector<KeyToken>& tokens) {
 }
 
 void ActionExecutor::runMouse(const MouseCommand& command) {
+    if (command.type == MouseCommand::Type::Button) {
+        playButton(m_input, command.button, command.buttonAction != ButtonAction::Release,
+                   command.buttonAction != ButtonAction::Press, command.repeat);
+        return;
+    }
     for (int round = 0; round < command.repeat; ++round) {
         switch (command.type) {
-        case MouseCommand::Type::Button:
-            if (command.buttonAction != ButtonAction::Release)
-                m_input.pressButton(command.button);
-            if (command.buttonAction != ButtonAction::Press)
-                m_input.releaseButton(command.button);
-            break;
         case MouseCommand::Type::Wheel:
             m_input.turnWheel(command.wheel);
             break;
@@ -82,6 +73,7 @@ void ActionExecutor::runMouse(const MouseCommand& command) {
             else if (!m_movementTimer.isActive())
                 m_movementTimer.start();
             break;
+        case MouseCommand::Type::Button: // played above
         case MouseCommand::Type::None:
             break;
         }
@@ -105,15 +97,10 @@ bool ActionExecutor::runFunction(SystemFunction function, QString& osdText, bool
         m_session(SessionAction::Reboot);
         break;
     case SystemFunction::NextApplication:
-        replayKeys({{kMenu, true}, {kTab, true}, {kTab, false}, {kMenu, false}});
+        playChord(m_input, kNextWindowChord);
         break;
     case SystemFunction::PreviousApplication:
-        replayKeys({{kMenu, true},
-                    {kShift, true},
-                    {kTab, true},
-                    {kTab, false},
-                    {kShift, false},
-                    {kMenu, false}});
+        playChord(m_input, kPreviousWindowChord);
         break;
     case SystemFunction::ToggleOsd:
         m_config.ShowOsd = !m_config.ShowOsd;
@@ -123,7 +110,7 @@ bool ActionExecutor::runFunction(SystemFunction function, QString& osdText, bool
         m_session(SessionAction::LogOff);
         break;
     case SystemFunction::CloseApplication:
-        replayKeys({{kMenu, true}, {kF4, true}, {kF4, false}, {kMenu, false}});
+        playChord(m_input, kCloseWindowChord);
         break;
     case SystemFunction::Shutdown:
         m_session(SessionAction::PowerOff);
