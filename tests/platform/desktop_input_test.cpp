@@ -285,6 +285,8 @@ protected:
             // A switcher left open keeps the focus where it was.
             if (test::waitUntil([&] { return active() != before && active() != 0; }, 3s))
                 ++moved;
+            else
+                ADD_FAILURE() << "try " << i << " left the focus where it was";
         }
         return moved;
     }

@@ -182,9 +182,11 @@ protected:
     XTestOnAnAltGrLayout() {
         m_display->keymap = {{0xFFE3, 37}, {0xFFE9, 64}, {0xFFE1, 50},  {0xFE03, 92}, {'e', 26},
                              {'t', 28},    {'1', 10},    {0xFFFF, 119}, {'-', 20},    {0xFF09, 23}};
-        m_display->shiftedKeymap = {
-            {';', {51, true, false}}, {'\\', {12, false, true}}, {'[', {34, true, true}}};
-        m_display->levelThreeKeysyms = {{26, 0x1ea}}; // e gives eogonek with AltGr
+        m_display->shiftedKeymap = {{';', {51, true, false}},
+                                    {'\\', {12, false, true}},
+                                    {'[', {34, true, true}},
+                                    {'2', {11, true, false}}}; // as on AZERTY
+        m_display->levelThreeKeysyms = {{26, 0x1ea}};          // e gives eogonek with AltGr
     }
 };
 
