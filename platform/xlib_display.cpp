@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <vector>
 
 namespace telvorin {
 namespace {
@@ -30,28 +33,108 @@ std::unique_ptr<XlibDisplay> XlibDisplay::open(const std::string& name) {
 }
 
 XlibDisplay::~XlibDisplay() {
+    if (m_keyboard)
+        XkbFreeKeyboard(m_keyboard, 0, True);
     XCloseDisplay(m_display);
 }
 
-unsigned XlibDisplay::keycodeForKeysym(std::uint32_t keysym) {
-    // Xlib answers from its copy of the mapping, which goes stale unless told of changes.
+_XkbDesc* XlibDisplay::keyboard() {
+    // Xlib's copy of the mapping goes stale unless told of changes, ours as well.
     while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type == MappingNotify)
+        if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
+            if (m_keyboard)
+                XkbFreeKeyboard(m_keyboard, 0, True);
+            m_keyboard = nullptr;
+        }
     }
-    return XKeysymToKeycode(m_display, keysym);
+    if (!m_keyboard)
+        m_keyboard = XkbGetMap(m_display, XkbAllClientInfoMask, XkbUseCoreKbd);
+    return m_keyboard;
 }
 
-std::uint32_t XlibDisplay::plainKeysym(unsigned keycode) {
-    int perKeycode = 0;
-    KeySym* keysyms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(keycode), 1, &perKeycode);
-    if (!keysyms)
+int XlibDisplay::group() {
+    XkbStateRec state{};
+    return XkbGetState(m_display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+}
+
+unsigned XlibDisplay::levelThreeMask() {
+    XkbDescPtr xkb = keyboard();
+    if (!xkb)
         return 0;
-    const std::uint32_t plain = perKeycode > 0 ? static_cast<std::uint32_t>(keysyms[0]) : 0;
-    XFree(keysyms);
-    return plain;
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+        if (XkbKeyNumGroups(xkb, keycode) > 0 &&
+            XkbKeySymEntry(xkb, keycode, 0, 0) == XK_ISO_Level3_Shift && xkb->map->modmap[keycode])
+            return xkb->map->modmap[keycode];
+    }
+    return 0;
+}
+
+std::optional<unsigned> XlibDisplay::modifiersForLevel(unsigned keycode, int group, int level) {
+    if (level == 0)
+        return 0u;
+    XkbDescPtr xkb = keyboard();
+    const unsigned reachable = ShiftMask | levelThreeMask();
+    const XkbKeyTypePtr type = XkbKeyKeyType(xkb, keycode, group);
+    std::optional<unsigned> fewest;
+    for (int i = 0; i < type->map_count; ++i) {
+        const XkbKTMapEntryRec& entry = type->map[i];
+        const unsigned mask = entry.mods.mask;
+        if (!entry.active || entry.level != level || mask == 0 || (mask & ~reachable) != 0)
+            continue;
+        if (!fewest || __builtin_popcount(mask) < __builtin_popcount(*fewest))
+            fewest = mask;
+    }
+    return fewest;
+}
+
+KeyPlace XlibDisplay::placeOf(std::uint32_t keysym) {
+    XkbDescPtr xkb = keyboard();
+    if (!xkb)
+        return {XKeysymToKeycode(m_display, keysym)};
+    const int current = group();
+    KeyPlace best;
+    int bestCount = 3;
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+        const int groups = XkbKeyNumGroups(xkb, keycode);
+        if (groups == 0)
+            continue;
+        const int keyGroup = current < groups ? current : 0;
+        const int levels = XkbKeyGroupWidth(xkb, keycode, keyGroup);
+        for (int level = 0; level < levels; ++level) {
+            if (XkbKeySymEntry(xkb, keycode, level, keyGroup) != keysym)
+                continue;
+            const auto mask = modifiersForLevel(keycode, keyGroup, level);
+            if (!mask || __builtin_popcount(*mask) >= bestCount)
+                continue;
+            bestCount = __builtin_popcount(*mask);
+            best = {static_cast<unsigned>(keycode), (*mask & ShiftMask) != 0,
+                    (*mask & ~ShiftMask) != 0};
+        }
+    }
+    return best;
+}
+
+std::uint32_t XlibDisplay::levelThreeKeysym(unsigned keycode) {
+    XkbDescPtr xkb = keyboard();
+    const unsigned altGr = levelThreeMask();
+    if (!xkb || altGr == 0 || keycode < xkb->min_key_code || keycode > xkb->max_key_code ||
+        XkbKeyNumGroups(xkb, keycode) == 0)
+        return 0;
+    const int current = group();
+    const int keyGroup = current < XkbKeyNumGroups(xkb, keycode) ? current : 0;
+    const XkbKeyTypePtr type = XkbKeyKeyType(xkb, keycode, keyGroup);
+    for (int i = 0; i < type->map_count; ++i) {
+        const XkbKTMapEntryRec& entry = type->map[i];
+        if (!entry.active || entry.mods.mask != altGr)
+            continue;
+        const KeySym plain = XkbKeySymEntry(xkb, keycode, 0, keyGroup);
+        const KeySym shifted = XkbKeySymEntry(xkb, keycode, entry.level, keyGroup);
+        return shifted != plain ? static_cast<std::uint32_t>(shifted) : 0;
+    }
+    return 0;
 }
 
 std::vector<unsigned> XlibDisplay::unusedKeycodes() {
@@ -84,21 +167,16 @@ int XlibDisplay::xtestKeyboard() {
     if (m_xtestKeyboard >= 0)
         return m_xtestKeyboard;
     m_xtestKeyboard = 0;
-    // XTEST's keyboard is the one attached to the master keyboard that pairs with our
-    // pointer; the server marks it with a device property.
-    int pointer = 0;
-    int count = 0;
+    // The server marks XTEST's devices with a property; there is one such keyboard for each
+    // master keyboard.
     const Atom xtestMark = XInternAtom(m_display, "XTEST Device", True);
-    if (xtestMark == None || !XIGetClientPointer(m_display, None, &pointer))
+    if (xtestMark == None)
         return m_xtestKeyboard;
+    int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(m_display, XIAllDevices, &count);
-    int master = 0;
+    std::vector<const XIDeviceInfo*> marked;
     for (int i = 0; i < count; ++i) {
-        if (devices[i].deviceid == pointer)
-            master = devices[i].attachment;
-    }
-    for (int i = 0; i < count && m_xtestKeyboard == 0; ++i) {
-        if (devices[i].use != XISlaveKeyboard || devices[i].attachment != master)
+        if (devices[i].use != XISlaveKeyboard)
             continue;
         Atom type = None;
         int format = 0;
@@ -107,9 +185,32 @@ int XlibDisplay::xtestKeyboard() {
         if (XIGetProperty(m_display, devices[i].deviceid, xtestMark, 0, 1, False, AnyPropertyType,
                           &type, &format, &items, &after, &value) == Success &&
             items > 0 && format == 8 && value[0] != 0)
-            m_xtestKeyboard = devices[i].deviceid;
+            marked.push_back(&devices[i]);
         if (value)
             XFree(value);
+    }
+    if (marked.size() == 1) {
+        m_xtestKeyboard = marked.front()->deviceid;
+    } else if (!marked.empty()) {
+        // Several master keyboards: XTEST presses through the one paired with our client
+        // pointer, which the server picks only once a request of ours needs a pointer.
+        Window root = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &x, &y, &x, &y,
+                      &mask);
+        int pointer = 0;
+        int masterKeyboard = 0;
+        if (XIGetClientPointer(m_display, None, &pointer)) {
+            for (int i = 0; i < count; ++i) {
+                if (devices[i].deviceid == pointer)
+                    masterKeyboard = devices[i].attachment;
+            }
+        }
+        for (const XIDeviceInfo* device : marked) {
+            if (device->attachment == masterKeyboard)
+                m_xtestKeyboard = device->deviceid;
+        }
     }
     if (devices)
         XIFreeDeviceInfo(devices);

@@ -35,17 +35,50 @@ XTestInput::~XTestInput() {
     m_display->flush();
 }
 
+namespace {
+
+constexpr std::initializer_list<std::uint8_t> kShiftKeys = {0x10, 0xA0, 0xA1};
+constexpr std::initializer_list<std::uint8_t> kControlKeys = {0x11, 0xA2, 0xA3};
+// Right Alt is left out: where it is AltGr, it is not an Alt.
+constexpr std::initializer_list<std::uint8_t> kAltKeys = {0x12, 0xA4};
+
+} // namespace
+
 bool XTestInput::held(unsigned keycode) const {
     return std::ranges::any_of(m_held, [&](const auto& entry) { return entry.second == keycode; });
 }
 
-unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
+bool XTestInput::heldAny(std::initializer_list<std::uint8_t> virtualKeys) const {
+    return std::ranges::any_of(virtualKeys, [&](std::uint8_t key) { return m_held.contains(key); });
+}
+
+void XTestInput::fakeHeld(std::initializer_list<std::uint8_t> virtualKeys, bool press) {
+    std::set<unsigned> keycodes; // left and right Ctrl codes may share a key
+    for (std::uint8_t key : virtualKeys) {
+        if (const auto found = m_held.find(key); found != m_held.end())
+            keycodes.insert(found->second);
+    }
+    for (unsigned keycode : keycodes)
+        m_display->fakeKey(keycode, press);
+}
+
+std::uint32_t XTestInput::keysymFor(std::uint8_t virtualKey) {
+    const std::uint32_t keysym = keysymForVirtualKey(virtualKey);
+    if (keysym == XK_Alt_R && m_display->placeOf(XK_Alt_R).keycode == 0 &&
+        m_display->placeOf(XK_ISO_Level3_Shift) != KeyPlace{})
+        return XK_ISO_Level3_Shift;
+    return keysym;
+}
+
+KeyPlace XTestInput::placeFor(std::uint32_t keysym) {
     if (const auto bound = m_bound.find(keysym); bound != m_bound.end())
-        return bound->second;
-    if (const unsigned keycode = m_display->keycodeForKeysym(keysym)) {
+        return {bound->second};
+    const KeyPlace place = m_display->placeOf(keysym);
+    if (place.keycode != 0) {
+        // A pad key's other level is NumLock's, which Shift would undo while NumLock is on.
         const bool numericPad = keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
-        if (!numericPad || m_display->plainKeysym(keycode) == keysym)
-            return keycode;
+        if (!numericPad || (!place.shift && !place.levelThree))
+            return place;
     }
     if (!m_spareKnown) {
         m_spare = m_display->unusedKeycodes();
@@ -63,7 +96,7 @@ unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
                 m_held, [&](const auto& held) { return held.second == m_bound[old]; });
         });
         if (reusable == m_boundOrder.end())
-            return 0;
+            return {};
         keycode = m_bound[*reusable];
         m_bound.erase(*reusable);
         m_boundOrder.erase(reusable);
@@ -71,7 +104,7 @@ unsigned XTestInput::keycodeFor(std::uint32_t keysym) {
     m_display->bindKeysym(keycode, keysym);
     m_bound[keysym] = keycode;
     m_boundOrder.push_back(keysym);
-    return keycode;
+    return {keycode};
 }
 
 void XTestInput::pressKey(std::uint8_t virtualKey) {
@@ -80,14 +113,43 @@ void XTestInput::pressKey(std::uint8_t virtualKey) {
         pressButton(*button);
         return;
     }
-    const std::uint32_t keysym = keysymForVirtualKey(virtualKey);
-    const unsigned keycode = keysym ? keycodeFor(keysym) : 0;
+    const std::uint32_t keysym = keysymFor(virtualKey);
+    KeyPlace place = keysym ? placeFor(keysym) : KeyPlace{};
+    const unsigned keycode = place.keycode;
     if (keycode == 0)
         return;
+    // The digit codes name the top row's keys, whatever they give unshifted (AZERTY's
+    // "&" for 1), as on Windows.
+    if (virtualKey >= 0x30 && virtualKey <= 0x39)
+        place = {keycode};
+    const bool controlAlt = !place.shift && !place.levelThree && heldAny(kControlKeys) &&
+                            heldAny(kAltKeys) && m_display->levelThreeKeysym(keycode) != 0;
+    place.levelThree = place.levelThree || controlAlt;
+    // The level's modifiers go down around the press alone, unless the sequence holds them.
+    std::vector<unsigned> modifiers;
+    if (place.shift && !heldAny(kShiftKeys))
+        modifiers.push_back(m_display->placeOf(XK_Shift_L).keycode);
+    if (const unsigned altGr = m_display->placeOf(XK_ISO_Level3_Shift).keycode;
+        place.levelThree && !held(altGr))
+        modifiers.push_back(altGr);
+    std::erase(modifiers, 0u);
+
     if (!held(keycode) && m_display->setKeyRepeat(keycode, false))
         m_repeatOff.insert(keycode);
+    if (controlAlt) {
+        fakeHeld(kAltKeys, false);
+        fakeHeld(kControlKeys, false);
+    }
+    for (unsigned modifier : modifiers)
+        m_display->fakeKey(modifier, true);
     m_held[virtualKey] = keycode;
     m_display->fakeKey(keycode, true);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+        m_display->fakeKey(*modifier, false);
+    if (controlAlt) {
+        fakeHeld(kControlKeys, true);
+        fakeHeld(kAltKeys, true);
+    }
     m_display->flush();
 }
 
@@ -100,8 +162,8 @@ void XTestInput::releaseKey(std::uint8_t virtualKey) {
     if (const auto held = m_held.find(virtualKey); held != m_held.end()) {
         keycode = held->second;
         m_held.erase(held);
-    } else if (const std::uint32_t keysym = keysymForVirtualKey(virtualKey)) {
-        keycode = keycodeFor(keysym);
+    } else if (const std::uint32_t keysym = keysymFor(virtualKey)) {
+        keycode = placeFor(keysym).keycode;
     }
     if (keycode == 0)
         return;

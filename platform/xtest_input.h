@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,15 +12,23 @@
 
 namespace telvorin {
 
+// Where a keysym is on the keyboard, in the group in use, and which modifiers pick its level.
+struct KeyPlace {
+    unsigned keycode = 0; // 0: no key gives it with Shift and AltGr alone
+    bool shift = false;
+    bool levelThree = false; // AltGr: the modifier of the key giving ISO_Level3_Shift
+    bool operator==(const KeyPlace&) const = default;
+};
+
 // The few X server calls the XTest back end makes, so that its translation can be
 // tested without a display.
 class XDisplay {
 public:
     virtual ~XDisplay() = default;
-    // 0 when no key of the present keyboard mapping carries the keysym.
-    virtual unsigned keycodeForKeysym(std::uint32_t keysym) = 0;
-    // The keysym the key gives with no modifier and no lock on.
-    virtual std::uint32_t plainKeysym(unsigned keycode) = 0;
+    // The place with the fewest modifiers.
+    virtual KeyPlace placeOf(std::uint32_t keysym) = 0;
+    // What the key gives with AltGr alone, when that differs from what it gives alone; else 0.
+    virtual std::uint32_t levelThreeKeysym(unsigned keycode) = 0;
     // Keycodes that carry no keysym at all.
     virtual std::vector<unsigned> unusedKeycodes() = 0;
     // Makes the key carry only `keysym`, for every client of the display.
@@ -35,9 +44,13 @@ public:
 };
 
 // Input through the XTEST extension of an X11 session. Keys are sent as the keycode that
-// carries the code's keysym; a keysym the keyboard lacks is put on a spare keycode first,
-// and so is a numeric pad keysym that its key gives only with NumLock on, so that the pad's
-// codes give digits whatever the NumLock state, as on Windows.
+// carries the code's keysym; one found only at a shifted or AltGr level is pressed with
+// Shift or AltGr held around it, but for the digits, which name the top row's keys. A keysym the
+// keyboard lacks is put on a spare keycode first, and so is a numeric pad keysym that its key gives
+// only with a modifier, so that the pad's codes give digits whatever the NumLock state, as on
+// Windows. As on Windows, right Alt is the layout's AltGr where the layout has one (no Alt_R, but a
+// key giving ISO_Level3_Shift), and Ctrl with Alt held acts as AltGr for a key that has a
+// character at the AltGr level: Ctrl and Alt are let up around that key.
 // A key held down is pressed once and stays down, as a key-down stays on Windows: the X
 // server does not auto-repeat it.
 // Mouse buttons are X buttons 1, 2, 3, 8 and 9; the wheel is buttons 4 and 5, one click
@@ -57,8 +70,12 @@ public:
     void turnWheel(int amount) override;
 
 private:
-    unsigned keycodeFor(std::uint32_t keysym);
+    std::uint32_t keysymFor(std::uint8_t virtualKey);
+    KeyPlace placeFor(std::uint32_t keysym);
     bool held(unsigned keycode) const;
+    bool heldAny(std::initializer_list<std::uint8_t> virtualKeys) const;
+    // The held keys among `virtualKeys`, pressed or released in one go.
+    void fakeHeld(std::initializer_list<std::uint8_t> virtualKeys, bool press);
 
     std::unique_ptr<XDisplay> m_display;
     WheelAccumulator m_wheel;

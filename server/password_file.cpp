@@ -1,6 +1,7 @@
 #include "password_file.h"
 
 #include "base/unique_fd.h"
+#include "mqtt/mqtt_topics.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,9 +52,22 @@ std::optional<std::string> readPasswordFile(const std::string& path, std::string
         line.append(chunk, static_cast<std::size_t>(got));
     }
     // Only the line end goes: blanks of any kind may belong to the password.
+    const bool cut = line.find('\n') == std::string::npos && line.size() >= kMaxLineRead;
     line.resize(std::min(line.find('\n'), line.size()));
     if (line.ends_with('\r'))
         line.pop_back();
+    if (cut) { // a character cut in two is past what can match anyway
+        while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
+            line.pop_back();
+        if (!line.empty() && (static_cast<unsigned char>(line.back()) & 0x80) != 0)
+            line.pop_back();
+    }
+    if (!isValidUtf8(line)) {
+        error = "the password file " + path +
+                " is not UTF-8 text; save it as UTF-8 (from Windows-1250: iconv -f CP1250 -t "
+                "UTF-8)";
+        return std::nullopt;
+    }
     return line;
 }
 

@@ -12,8 +12,8 @@ namespace telvorin {
 constexpr const char* kPasswordVariable = "NORRIK_PASSWORD";
 
 // The first line of a password file, as it stands (only its line end is taken off). A
-// file that others may read or change, or that belongs to another user, is refused:
-// nullopt, with `error` saying why and what to do.
+// file that others may read or change, that belongs to another user, or whose line is not
+// UTF-8, is refused: nullopt, with `error` saying why and what to do.
 std::optional<std::string> readPasswordFile(const std::string& path, std::string& error);
 
 // Settles the password: "-password-file" first, then a non-empty NORRIK_PASSWORD, then

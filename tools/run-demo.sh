@@ -24,10 +24,28 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 0' INT TERM
 
+# velmar speaks Polish or English; the table's own names (rows, switch states) follow,
+# and velmar is told the same language. The first of the desktop's languages that is one
+# of the two decides, as velmar's own choice would.
+language=en
+for wanted in ${LANGUAGE//:/ } ${LC_ALL:-} ${LC_MESSAGES:-} ${LANG:-}; do
+    case $wanted in
+    pl*) language=pl && break ;;
+    en*) break ;;
+    esac
+done
+names=(-e "")
+if [ "$language" = en ]; then
+    while IFS='=' read -r polish english; do
+        [ -z "$polish" ] || [ "${polish#\#}" != "$polish" ] && continue
+        names+=(-e "s/^\(Nazwa\|Ustawiony_.\|Skasowany_.\)=$polish\$/\1=$english/")
+    done <"$top/tools/demo/names-en.txt"
+fi
 data="$home/Vorsk/Telvorin"
 mkdir -p "$data"
-iconv -f UTF-8 -t CP1250 "$top/tools/demo/event-table.ini" >"$data/Domyślna konfiguracja.ini"
-sed -e "s/@PORT@/$port/" -e "s/@PASSWORD@/$password/" "$top/tools/demo/settings.cfg" |
+sed "${names[@]}" "$top/tools/demo/event-table.ini" |
+    iconv -f UTF-8 -t CP1250 >"$data/Domyślna konfiguracja.ini"
+sed -e "s/@PORT@/$port/" -e "s/@PASSWORD@/$password/" "${names[@]}" "$top/tools/demo/settings.cfg" |
     iconv -f UTF-8 -t CP1250 >"$data/Konfiguracja.cfg"
 
 "$bin/norrik" -port "$port" -password "$password" -source demo &
@@ -44,7 +62,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     mode=()
     echo "velmar shows each press at the bottom right corner of the screen"
 fi
-XDG_CONFIG_HOME="$home" "$bin/velmar" "${mode[@]}" --dry-run | sed -u 's/^/[client] /' &
+XDG_CONFIG_HOME="$home" "$bin/velmar" "${mode[@]}" --lang "$language" --dry-run | sed -u 's/^/[client] /' &
 pids+=($!)
 if [ "$seconds" -gt 0 ]; then
     sleep "$seconds"

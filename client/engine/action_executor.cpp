@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "platform/input_backend.h"
-#include "platform/virtual_key_codes.h"
+#include "platform/input_pacing.h"
 #include "switches.h"
 
 namespace telvorin {
@@ -49,14 +49,13 @@ void ActionExecutor::replayKeys(const std::vector<KeyToken>& tokens) {
 }
 
 void ActionExecutor::runMouse(const MouseCommand& command) {
+    if (command.type == MouseCommand::Type::Button) {
+        playButton(m_input, command.button, command.buttonAction != ButtonAction::Release,
+                   command.buttonAction != ButtonAction::Press, command.repeat);
+        return;
+    }
     for (int round = 0; round < command.repeat; ++round) {
         switch (command.type) {
-        case MouseCommand::Type::Button:
-            if (command.buttonAction != ButtonAction::Release)
-                m_input.pressButton(command.button);
-            if (command.buttonAction != ButtonAction::Press)
-                m_input.releaseButton(command.button);
-            break;
         case MouseCommand::Type::Wheel:
             m_input.turnWheel(command.wheel);
             break;
@@ -73,6 +72,7 @@ void ActionExecutor::runMouse(const MouseCommand& command) {
             else if (!m_movementTimer.isActive())
                 m_movementTimer.start();
             break;
+        case MouseCommand::Type::Button: // played above
         case MouseCommand::Type::None:
             break;
         }
@@ -95,15 +95,10 @@ ActionOutcome ActionExecutor::runFunction(SystemFunction function) {
         m_session(SessionAction::Reboot);
         break;
     case SystemFunction::NextApplication:
-        replayKeys({{kVkMenu, true}, {kVkTab, true}, {kVkTab, false}, {kVkMenu, false}});
+        playChord(m_input, kNextWindowChord);
         break;
     case SystemFunction::PreviousApplication:
-        replayKeys({{kVkMenu, true},
-                    {kVkShift, true},
-                    {kVkTab, true},
-                    {kVkTab, false},
-                    {kVkShift, false},
-                    {kVkMenu, false}});
+        playChord(m_input, kPreviousWindowChord);
         break;
     case SystemFunction::ToggleOsd:
         m_config.ShowOsd = !m_config.ShowOsd;
@@ -113,7 +108,7 @@ ActionOutcome ActionExecutor::runFunction(SystemFunction function) {
         m_session(SessionAction::LogOff);
         break;
     case SystemFunction::CloseApplication:
-        replayKeys({{kVkMenu, true}, {kVkF4, true}, {kVkF4, false}, {kVkMenu, false}});
+        playChord(m_input, kCloseWindowChord);
         break;
     case SystemFunction::Shutdown:
         m_session(SessionAction::PowerOff);

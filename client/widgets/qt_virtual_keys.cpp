@@ -22,7 +22,7 @@ constexpr Pair kKeys[] = {
     {Qt::Key_Shift, 0x10},
     {Qt::Key_Control, 0x11},
     {Qt::Key_Alt, 0x12},
-    {Qt::Key_AltGr, 0x12},
+    {Qt::Key_AltGr, 0xA5}, // Windows reports the AltGr key as right Alt
     {Qt::Key_Pause, 0x13},
     {Qt::Key_CapsLock, 0x14},
     {Qt::Key_Kana_Lock, 0x15},

@@ -19,6 +19,7 @@ TEST(QtVirtualKeys, EachKeyGivesTheWindowsCode) {
         {Qt::Key_Shift, none, 0x10},
         {Qt::Key_Control, Qt::ControlModifier, 0x11},
         {Qt::Key_Alt, none, 0x12},
+        {Qt::Key_AltGr, none, 0xA5},
         {Qt::Key_A, none, 0x41},
         {Qt::Key_Z, Qt::ShiftModifier, 0x5A},
         {Qt::Key_0, none, 0x30},

@@ -60,22 +60,23 @@ TEST(WheelAccumulator, HandsOutWholeNotchesOnly) {
 // Stands in for the X server: a keymap, and a log of what the back end asked for.
 class FakeDisplay : public XDisplay {
 public:
-    std::map<std::uint32_t, unsigned> keymap;
+    std::map<std::uint32_t, unsigned> keymap;            // keysyms the keys give alone
+    std::map<std::uint32_t, KeyPlace> shiftedKeymap;     // and those only with modifiers
+    std::map<unsigned, std::uint32_t> levelThreeKeysyms; // by keycode
     std::vector<unsigned> unused;
     std::set<unsigned> repeating; // keys the server would auto-repeat
     std::vector<std::string>* log;
 
     explicit FakeDisplay(std::vector<std::string>* calls) : log(calls) {}
-    unsigned keycodeForKeysym(std::uint32_t keysym) override {
-        const auto found = keymap.find(keysym);
-        return found == keymap.end() ? 0 : found->second;
+    KeyPlace placeOf(std::uint32_t keysym) override {
+        if (const auto found = keymap.find(keysym); found != keymap.end())
+            return {found->second};
+        const auto found = shiftedKeymap.find(keysym);
+        return found == shiftedKeymap.end() ? KeyPlace{} : found->second;
     }
-    std::uint32_t plainKeysym(unsigned keycode) override {
-        for (const auto& [keysym, key] : keymap) {
-            if (key == keycode)
-                return keysym;
-        }
-        return 0;
+    std::uint32_t levelThreeKeysym(unsigned keycode) override {
+        const auto found = levelThreeKeysyms.find(keycode);
+        return found == levelThreeKeysyms.end() ? 0 : found->second;
     }
     std::vector<unsigned> unusedKeycodes() override { return unused; }
     void bindKeysym(unsigned keycode, std::uint32_t keysym) override {
@@ -173,6 +174,85 @@ TEST_F(XTestTranslation, AHeldKeyIsNotAutoRepeated) {
               (std::vector<std::string>{"key down 37", "repeat off 54", "key down 54",
                                         "key down 54", "key up 54", "repeat on 54", "key up 37",
                                         "repeat off 54", "key down 54", "repeat on 54"}));
+}
+
+// A Polish layout: right Alt gives ISO_Level3_Shift (108, also on 92), not Alt_R.
+class XTestOnAnAltGrLayout : public XTestTranslation {
+protected:
+    XTestOnAnAltGrLayout() {
+        m_display->keymap = {{0xFFE3, 37}, {0xFFE9, 64}, {0xFFE1, 50},  {0xFE03, 92}, {'e', 26},
+                             {'t', 28},    {'1', 10},    {0xFFFF, 119}, {'-', 20},    {0xFF09, 23}};
+        m_display->shiftedKeymap = {{';', {51, true, false}},
+                                    {'\\', {12, false, true}},
+                                    {'[', {34, true, true}},
+                                    {'2', {11, true, false}}}; // as on AZERTY
+        m_display->levelThreeKeysyms = {{26, 0x1ea}};          // e gives eogonek with AltGr
+    }
+};
+
+TEST_F(XTestOnAnAltGrLayout, RightAltIsTheLayoutsAltGr) {
+    m_input->pressKey(0xA5);
+    m_input->pressKey(0x45);
+    m_input->releaseKey(0x45);
+    m_input->releaseKey(0xA5);
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"key down 92", "key down 26", "key up 26", "key up 92"}));
+}
+
+TEST_F(XTestOnAnAltGrLayout, RightAltStaysAltWhereTheLayoutHasAltR) {
+    m_display->keymap[0xFFEA] = 108; // Alt_R
+    m_input->pressKey(0xA5);
+    m_input->releaseKey(0xA5);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"key down 108", "key up 108"}));
+}
+
+// Windows takes Ctrl+Alt as AltGr for keys with a character there; X does not, so Ctrl
+// and Alt are let up around the key and AltGr held instead.
+TEST_F(XTestOnAnAltGrLayout, ControlAltIsAltGrForKeysWithACharacterThere) {
+    m_input->pressKey(0x11);
+    m_input->pressKey(0x12);
+    m_input->pressKey(0x45); // e: eogonek
+    m_input->releaseKey(0x45);
+    m_input->pressKey(0x54); // t: nothing at AltGr, so Ctrl+Alt+t
+    m_input->releaseKey(0x54);
+    m_input->releaseKey(0x12);
+    m_input->releaseKey(0x11);
+    EXPECT_EQ(m_log, (std::vector<std::string>{
+                         "key down 37", "key down 64", "key up 64", "key up 37", "key down 92",
+                         "key down 26", "key up 92", "key down 37", "key down 64", "key up 26",
+                         "key down 28", "key up 28", "key up 64", "key up 37"}));
+}
+
+// A keysym found only at a shifted or AltGr level goes down with that level's modifiers,
+// unless the sequence already holds them.
+TEST_F(XTestOnAnAltGrLayout, AKeysymAtAnUpperLevelIsPressedWithItsModifiers) {
+    struct Case {
+        std::vector<std::pair<std::uint8_t, bool>> keys;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {{{0xBA, true}, {0xBA, false}}, {"key down 50", "key down 51", "key up 50", "key up 51"}},
+        {{{0x10, true}, {0xBA, true}, {0xBA, false}, {0x10, false}},
+         {"key down 50", "key down 51", "key up 51", "key up 50"}},
+        {{{0xDC, true}, {0xDC, false}}, // backslash
+         {"key down 92", "key down 12", "key up 92", "key up 12"}},
+        {{{0xA5, true}, {0xDC, true}, {0xDC, false}, {0xA5, false}},
+         {"key down 92", "key down 12", "key up 12", "key up 92"}},
+        {{{0x32, true}, {0x32, false}}, // the 2 key, unshifted: e acute on AZERTY
+         {"key down 11", "key up 11"}},
+        {{{0xDB, true}, {0xDB, false}}, // bracketleft
+         {"key down 50", "key down 92", "key down 34", "key up 92", "key up 50", "key up 34"}},
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        for (const auto& [key, press] : c.keys) {
+            if (press)
+                m_input->pressKey(key);
+            else
+                m_input->releaseKey(key);
+        }
+        EXPECT_EQ(m_log, c.sent);
+    }
 }
 
 TEST_F(XTestTranslation, MouseCodesButtonsMotionAndWheel) {

@@ -167,5 +167,25 @@ TEST(NorrikPassword, FileOthersMayReadIsRefusedWithTheWayOut) {
     EXPECT_NE(error.find(dir.file("missing")), std::string::npos) << error;
 }
 
+// The file is UTF-8, as every text file of the desktop; one saved in Windows-1250 would
+// otherwise give a password that can never match.
+TEST(NorrikPassword, FileThatIsNotUtf8IsRefusedSayingSo) {
+    test::TempDir dir;
+    for (const std::string text : {"Zaż\xF3\xB3\xE6\n", "kot\xC5\n", "\xB3\n"}) {
+        const auto path = writePasswordFile(dir, "password", text);
+        std::string error;
+        EXPECT_EQ(readPasswordFile(path, error), std::nullopt) << text;
+        EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
+    }
+    // Only the first line counts, and a long line cut inside a character still reads.
+    const std::string longLine(4095, 'a');
+    const std::string cases[][2] = {{"Zażółć\n\xB3\n", "Zażółć"}, {longLine + "ł\n", longLine}};
+    for (const auto& [text, password] : cases) {
+        std::string error;
+        EXPECT_EQ(readPasswordFile(writePasswordFile(dir, "password", text), error), password)
+            << error;
+    }
+}
+
 } // namespace
 } // namespace telvorin

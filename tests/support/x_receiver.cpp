@@ -5,13 +5,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace telvorin::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string describe(XEvent& event) {
+} // namespace
+
+std::string XReceiver::describe(XEvent& event) {
     switch (event.type) {
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
@@ -27,6 +30,10 @@ std::string describe(XEvent& event) {
             std::string(event.type == KeyPress ? "press " : "release ") + (name ? name : "?");
         if (event.xkey.state & ControlMask)
             text += " +ctrl";
+        char utf8[8] = {};
+        if (event.type == KeyPress && !(event.xkey.state & (ControlMask | Mod1Mask)) &&
+            xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), utf8, sizeof utf8) > 1)
+            m_typed += utf8;
         return text;
     }
     case ButtonPress:
@@ -40,8 +47,6 @@ std::string describe(XEvent& event) {
         return {};
     }
 }
-
-} // namespace
 
 XReceiver::XReceiver(const std::string& display) {
     m_display = XOpenDisplay(display.c_str());

@@ -4,6 +4,7 @@
 #include <vector>
 
 struct _XDisplay;
+union _XEvent;
 
 namespace telvorin::test {
 
@@ -21,13 +22,18 @@ public:
     std::vector<std::string> take(std::size_t count);
     // Whatever else has come in the meantime.
     std::vector<std::string> rest();
+    // The UTF-8 text of the key presses taken so far that an editor would insert: the
+    // keysyms of the server's XKB translation, without Ctrl or Alt held.
+    const std::string& typed() const { return m_typed; }
 
 private:
     void drain();
+    std::string describe(_XEvent& event);
 
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
     bool m_grabbed = false;
+    std::string m_typed;
 };
 
 } // namespace telvorin::test
