@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # Libraries come from the binaries; xdg-open is what opens documents and links; Qt's own
-# translations give its buttons and file dialogs the programs' language.
+# translations give its buttons and file dialogs the programs' language; Qt's Wayland plugin
+# is what velmar's windows need on a Wayland session without XWayland.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lirc, mosquitto")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

@@ -2,18 +2,21 @@
 
 #include "platform/recording_input.h"
 #include "platform/uinput_input.h"
+#include "platform/wlroots_input.h"
 #include "platform/xlib_display.h"
 #include "platform/xtest_input.h"
 
 #include <QtGlobal>
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
 namespace telvorin {
 
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name) {
-    for (auto kind : {InputBackendKind::Automatic, InputBackendKind::Uinput,
-                      InputBackendKind::XTest, InputBackendKind::Recording}) {
+    for (auto kind :
+         {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
+          InputBackendKind::XTest, InputBackendKind::Recording}) {
         if (inputBackendKindName(kind) == name)
             return kind;
     }
@@ -26,6 +29,8 @@ std::string_view inputBackendKindName(InputBackendKind kind) {
         return "auto";
     case InputBackendKind::Uinput:
         return "uinput";
+    case InputBackendKind::Wlroots:
+        return "wlroots";
     case InputBackendKind::XTest:
         return "xtest";
     case InputBackendKind::Recording:
@@ -39,37 +44,94 @@ InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvir
         return requested;
     if (env.uinputWritable)
         return InputBackendKind::Uinput;
+    if (env.virtualKeyboardOffered)
+        return InputBackendKind::Wlroots;
     if (env.displayReachable)
         return InputBackendKind::XTest;
     return InputBackendKind::Recording;
 }
 
-std::unique_ptr<InputBackend> createInputBackend(const InputBackendOptions& options) {
+std::string_view waylandInputAdvice() {
+    return "To reach every program, let the user at the seat write to /dev/uinput: copy "
+           "/usr/share/doc/telvorin/60-telvorin-uinput.rules to /etc/udev/rules.d/ and log in "
+           "again (README, \"Typing on Wayland\").";
+}
+
+namespace {
+
+bool waylandSession(const InputBackendOptions& options) {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return !options.waylandDisplay.empty() || (display && *display);
+}
+
+std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOutcome& outcome) {
     const bool automatic = options.requested == InputBackendKind::Automatic;
+    std::unique_ptr<WlrootsInput> wlroots;
     std::unique_ptr<XlibDisplay> display;
     InputEnvironment env;
     env.uinputWritable = ::access(options.uinputPath.c_str(), W_OK) == 0;
-    if (automatic && !env.uinputWritable) {
+    if (automatic && !env.uinputWritable && waylandSession(options)) {
+        wlroots = WlrootsInput::create(options.waylandDisplay);
+        env.virtualKeyboardOffered = wlroots != nullptr;
+    }
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered) {
         display = XlibDisplay::open(options.display);
         env.displayReachable = display != nullptr;
     }
     const InputBackendKind kind = chooseInputBackend(options.requested, env);
+    outcome.kind = kind;
 
     if (kind == InputBackendKind::Uinput) {
         if (auto input = UinputInput::create(options.uinputPath))
             return input;
         qWarning("Cannot set up a virtual input device on %s", options.uinputPath.c_str());
     }
+    if (kind == InputBackendKind::Wlroots || (automatic && kind == InputBackendKind::Uinput)) {
+        if (!wlroots && (kind == InputBackendKind::Wlroots || waylandSession(options)))
+            wlroots = WlrootsInput::create(options.waylandDisplay);
+        if (wlroots) {
+            outcome.kind = InputBackendKind::Wlroots;
+            if (!wlroots->hasPointer())
+                qWarning("The compositor offers no virtual pointer: mouse actions are dropped");
+            return wlroots;
+        }
+        if (kind == InputBackendKind::Wlroots)
+            qWarning("The Wayland compositor offers no virtual keyboard");
+    }
     if (kind == InputBackendKind::XTest || (automatic && kind == InputBackendKind::Uinput)) {
         if (!display)
             display = XlibDisplay::open(options.display);
-        if (display)
+        if (display) {
+            outcome.kind = InputBackendKind::XTest;
             return std::make_unique<XTestInput>(std::move(display));
+        }
         qWarning("Cannot reach an X display with the XTEST extension");
     }
+    outcome.kind = InputBackendKind::Recording;
     if (automatic || kind != InputBackendKind::Recording)
         qWarning("No keyboard and mouse input: simulated input is only printed");
     return std::make_unique<RecordingInput>(&std::cout);
+}
+
+} // namespace
+
+std::unique_ptr<InputBackend> createInputBackend(const InputBackendOptions& options,
+                                                 InputOutcome* outcome) {
+    InputOutcome found;
+    auto input = create(options, found);
+    found.missesWaylandPrograms =
+        waylandSession(options) && options.requested != InputBackendKind::Recording &&
+        (found.kind == InputBackendKind::XTest || found.kind == InputBackendKind::Recording);
+    if (found.missesWaylandPrograms) {
+        if (found.kind == InputBackendKind::XTest)
+            qWarning("Keys and mouse reach only X11 programs here, not the Wayland programs of "
+                     "this session.");
+        qWarning("%.*s", static_cast<int>(waylandInputAdvice().size()),
+                 waylandInputAdvice().data());
+    }
+    if (outcome)
+        *outcome = found;
+    return input;
 }
 
 } // namespace telvorin

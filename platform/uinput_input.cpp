@@ -30,13 +30,6 @@ std::uint16_t evdevButtonCode(MouseButton button) {
 
 namespace {
 
-// The numeric pad keys that NumLock turns into navigation keys.
-bool needsNumLock(std::uint16_t code) {
-    constexpr std::uint16_t kPadKeys[] = {KEY_KP0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4,  KEY_KP5,
-                                          KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9, KEY_KPDOT};
-    return std::ranges::find(kPadKeys, code) != std::end(kPadKeys);
-}
-
 // How long our own NumLock press may take to show on the light.
 constexpr auto kLightDelay = std::chrono::milliseconds(500);
 

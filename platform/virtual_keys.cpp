@@ -231,4 +231,10 @@ std::optional<MouseButton> mouseButtonForVirtualKey(std::uint8_t virtualKey) {
     }
 }
 
+bool needsNumLock(std::uint16_t evdevCode) {
+    constexpr std::uint16_t kPadKeys[] = {KEY_KP0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4,  KEY_KP5,
+                                          KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9, KEY_KPDOT};
+    return std::ranges::find(kPadKeys, evdevCode) != std::end(kPadKeys);
+}
+
 } // namespace telvorin

@@ -23,5 +23,8 @@ std::uint32_t keysymForVirtualKey(std::uint8_t virtualKey);
 std::uint16_t evdevCodeForVirtualKey(std::uint8_t virtualKey);
 // The codes 0x01, 0x02, 0x04, 0x05 and 0x06 name mouse buttons.
 std::optional<MouseButton> mouseButtonForVirtualKey(std::uint8_t virtualKey);
+// The numeric pad's digits and point, which give navigation keys while NumLock is off,
+// where their Windows codes always give digits.
+bool needsNumLock(std::uint16_t evdevCode);
 
 } // namespace telvorin

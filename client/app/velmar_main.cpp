@@ -13,6 +13,7 @@
 #include "platform/recording_input.h"
 #include "platform/session_control.h"
 #include "platform/ui_translations.h"
+#include "platform/window_platform.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -41,15 +42,22 @@ std::string usage(const telvorin::UiLanguages& languages) {
         "  -autorun        started at logon: retry the connection every 3 s, quietly\n"
         "  --headless      no windows: connect, run actions, print the on-screen texts\n"
         "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
-        "  --input KIND    how keys and mouse are simulated: auto (default), uinput, xtest,\n"
-        "                  recording\n"
+        "  --input KIND    how keys and mouse are simulated: auto (default: the first that\n"
+        "                  works of uinput, wlroots, xtest), uinput (/dev/uinput, every\n"
+        "                  session), wlroots (the virtual keyboard and pointer of sway and\n"
+        "                  other wlroots compositors), xtest (X11 and XWayland programs\n"
+        "                  only), recording (print them)\n"
         "  --lang LANG     the language of the windows for this run: ";
     text += languages.list();
     text += "\n"
             "                  (default: the desktop's, from LANGUAGE, else LC_ALL, LC_MESSAGES\n"
             "                  or LANG, where velmar speaks it, else English)\n"
             "  --help          show this text\n"
-            "  --version       show the version\n";
+            "  --version       show the version\n"
+            "\n"
+            "Where an X display exists (XWayland on a Wayland session), velmar's windows use\n"
+            "it, even when QT_QPA_PLATFORM names Wayland: only there can the on-screen display\n"
+            "stay on top without taking the focus. -platform NAME chooses otherwise.\n";
     return text;
 }
 
@@ -68,7 +76,8 @@ const char* sessionName(telvorin::SessionAction action) {
 struct Options {
     bool headless = false;
     bool dryRun = false;
-    QString language; // none: the desktop's
+    bool qtPlatformNamed = false; // -platform given: Qt takes it as it is
+    QString language;             // none: the desktop's
     telvorin::InputBackendOptions input;
 };
 
@@ -166,6 +175,7 @@ std::optional<int> parseOptions(int argc, char** argv, const telvorin::UiLanguag
         } else if (const QtOption* qtOption = findQtOption(arg)) {
             if (qtOption->takesValue && ++i == argc)
                 return usageError(std::string(arg) + " needs a value");
+            options.qtPlatformNamed = options.qtPlatformNamed || qtOption->name == "-platform";
         } else {
             return usageError(
                 (arg.starts_with('-') ? "unknown option '" : "unexpected argument '") +
@@ -209,17 +219,39 @@ ActionOutlets makeOutlets(const Options& options) {
     return outlets;
 }
 
-// The application object: a window system only for the tray client.
+// The application object: a window system only for the tray client. Null, once said why,
+// when no window system can start.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, const Options& options) {
     using namespace telvorin;
     if (options.headless)
         return std::make_unique<QCoreApplication>(argc, argv);
-    // The on-screen display must be placed where it belongs, which Wayland does not let a
-    // client do; XWayland does.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // -platform on the command line is taken as it is.
+    const std::string platforms = options.qtPlatformNamed
+                                      ? std::string()
+                                      : windowPlatforms(WindowSessionEnv::fromEnvironment());
+    // Qt ends the program when no platform starts; say first what is missing.
+    if (const std::string problem = platforms.empty()
+                                        ? std::string()
+                                        : windowPlatformProblem(platforms, platformPluginFolders());
+        !problem.empty()) {
+        std::fprintf(stderr,
+                     "velmar: cannot open its windows: %s.\n"
+                     "velmar --headless runs the actions without windows.\n",
+                     problem.c_str());
+        return nullptr;
+    }
+    // Only for this program: what it starts gets the session's own setting.
+    const std::optional<QByteArray> sessionPlatform =
+        qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+            ? std::optional<QByteArray>(qgetenv("QT_QPA_PLATFORM"))
+            : std::nullopt;
+    if (!platforms.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
     auto app = std::make_unique<QApplication>(argc, argv);
+    if (sessionPlatform)
+        qputenv("QT_QPA_PLATFORM", *sessionPlatform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Telvorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvorin"));
     QApplication::setWindowIcon(telvorinIcon());
@@ -260,6 +292,8 @@ int main(int argc, char** argv) {
         return *status;
     const UniqueFd stopFd = blockStopSignals();
     const auto app = makeApplication(argc, argv, options);
+    if (!app)
+        return 1;
     // Headless too: the on-screen texts it prints follow the language.
     const UiTranslation translation(
         options.language.isEmpty() ? languages.forDesktop() : options.language, languages.folder);

@@ -3,7 +3,10 @@
 #include "support/desktop_services.h"
 #include "support/file_bytes.h"
 #include "support/norrik_server.h"
+#include "support/private_sway.h"
+#include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/x_probe.h"
 #include "support/x_receiver.h"
 
 #include <QDir>
@@ -330,6 +333,82 @@ TEST(VelmarCommandLine, TakesQtOptionsAndAutorunInAnyCase) {
     EXPECT_TRUE(line->starts_with("velmar: 0 events loaded")) << *line;
     velmar.signal(SIGTERM);
     EXPECT_EQ(velmar.wait(), 0);
+}
+
+// On sway, with /dev/uinput out of reach: the keys of an action reach a native Wayland
+// program through the compositor's virtual keyboard, and the on-screen display, on XWayland
+// though QT_QPA_PLATFORM names Wayland, shows without taking the focus or a tile.
+TEST_F(HeadlessVelmar, OnSwayTypesIntoWaylandProgramsAndTheOsdLeavesTheFocus) {
+    test::PrivateSway sway;
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    test::OnSway session(sway);
+    test::ScopedEnv wayland("QT_QPA_PLATFORM", "wayland"); // a common sway setting
+    test::TypedText typed(test::TypedText::Terminal::Foot, m_home.path().toStdString());
+    ASSERT_TRUE(typed.waitReady(sway));
+    test::XProbe probe;
+    ASSERT_TRUE(probe.ready());
+
+    m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+    // With no notification area its window shows at once, and takes the focus: away with it.
+    const std::string window = "[pid=" + std::to_string(m_velmar->pid()) + "]";
+    ASSERT_TRUE(test::waitUntil([&] { return sway.command(window + " move scratchpad"); }, 20s));
+    ASSERT_TRUE(sway.command("[app_id=foot] focus"));
+
+    // Pressed until velmar, connecting meanwhile, types Ctrl+C.
+    const std::string press = "recvrf\tA1\tOn\t0\n";
+    ASSERT_TRUE(test::waitUntil([&] {
+        [[maybe_unused]] auto written = ::write(m_writer, press.data(), press.size());
+        return test::waitUntil([&] { return typed.text().find('\x03') != std::string::npos; },
+                               200ms);
+    }));
+    test::XProbe::WindowId osd = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        osd = probe.windowNamed("Telvorin [OSD]");
+        return osd && probe.placement(osd).viewable;
+    }));
+    const QRect placed = probe.placement(osd).geometry;
+    EXPECT_GT(placed.left(), test::PrivateSway::kWidth / 2);
+    EXPECT_GT(placed.top(), test::PrivateSway::kHeight / 2);
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+    for (const QJsonObject& managed : sway.windows())
+        EXPECT_NE(managed.value("name").toString(), "Telvorin [OSD]");
+
+    // The next press goes where the one before went.
+    const std::size_t typedBefore = typed.text().size();
+    ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return typed.text().size() > typedBefore; })) << typed.text();
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+}
+
+// XTest reaches only XWayland's programs; velmar says so once, with what to do.
+TEST_F(HeadlessVelmar, OnSwayWithXTestSaysOnceThatWaylandProgramsGetNothing) {
+    test::PrivateSway sway;
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    test::OnSway session(sway);
+    m_velmar = std::make_unique<Process>(
+        "velmar", std::vector<std::string>{"--headless", "--input", "xtest"}, true, true);
+    ASSERT_TRUE(waitForLine("velmar: connected to 127.0.0.1 port " + std::to_string(m_port)));
+    const auto told = [&](const char* text) {
+        return std::ranges::count_if(
+            m_seen, [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(told("reach only X11 programs here"), 1);
+    EXPECT_EQ(told("60-telvorin-uinput.rules"), 1);
+}
+
+// Qt would end the program with a status of 134; velmar says what is missing instead.
+TEST(VelmarCommandLine, WithoutAWindowSystemSaysWhatIsMissing) {
+    QTemporaryDir folder;
+    const std::string compositor = folder.filePath("wayland-9").toStdString();
+    test::ScopedEnv noX("DISPLAY", nullptr);
+    test::ScopedEnv noCompositor("WAYLAND_DISPLAY", compositor.c_str());
+    test::ScopedEnv noPlatform("QT_QPA_PLATFORM", nullptr);
+    Process velmar("velmar", {}, true, true);
+    EXPECT_EQ(velmar.wait(), 1);
+    EXPECT_EQ(velmar.output(), "velmar: cannot open its windows: no Wayland compositor answers on "
+                               "WAYLAND_DISPLAY=" +
+                                   compositor +
+                                   ".\nvelmar --headless runs the actions without windows.\n");
 }
 
 } // namespace

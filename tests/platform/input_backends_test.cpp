@@ -494,7 +494,26 @@ TEST(InputFactory, ChoosesUinputThenXTestThenRecordingUnlessTold) {
     for (const auto& c : cases)
         EXPECT_EQ(chooseInputBackend(c.requested, {c.uinput, c.display}), c.expected)
             << inputBackendKindName(c.requested) << c.uinput << c.display;
-    for (auto kind : {K::Automatic, K::Uinput, K::XTest, K::Recording})
+    // A compositor's virtual keyboard comes after uinput and before XTest.
+    struct WaylandCase {
+        K requested;
+        bool uinput;
+        bool display;
+        bool virtualKeyboard;
+        K expected;
+    } waylandCases[] = {
+        {K::Automatic, true, true, true, K::Uinput},
+        {K::Automatic, false, true, true, K::Wlroots},
+        {K::Automatic, false, false, true, K::Wlroots},
+        {K::Automatic, false, true, false, K::XTest},
+        {K::XTest, false, true, true, K::XTest},
+        {K::Wlroots, true, true, false, K::Wlroots},
+    };
+    for (const auto& c : waylandCases)
+        EXPECT_EQ(chooseInputBackend(c.requested, {c.uinput, c.display, c.virtualKeyboard}),
+                  c.expected)
+            << inputBackendKindName(c.requested) << c.uinput << c.display << c.virtualKeyboard;
+    for (auto kind : {K::Automatic, K::Uinput, K::Wlroots, K::XTest, K::Recording})
         EXPECT_EQ(inputBackendKindFromName(inputBackendKindName(kind)), kind);
     EXPECT_EQ(inputBackendKindFromName("wayland"), std::nullopt);
 }
@@ -516,8 +535,11 @@ TEST(InputFactory, FallsBackToRecordingWhenNothingElseWorks) {
     InputBackendOptions options;
     options.uinputPath = notADevice.fileName().toStdString();
     options.display = displayWithoutServer();
-    for (auto kind : {InputBackendKind::Automatic, InputBackendKind::Uinput,
-                      InputBackendKind::XTest, InputBackendKind::Recording}) {
+    // Nor a Wayland compositor.
+    options.waylandDisplay = dir.filePath("wayland-9").toStdString();
+    for (auto kind :
+         {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
+          InputBackendKind::XTest, InputBackendKind::Recording}) {
         options.requested = kind;
         auto input = createInputBackend(options);
         EXPECT_NE(dynamic_cast<RecordingInput*>(input.get()), nullptr)
