@@ -23,6 +23,7 @@ public:
 
     std::vector<OpenApplication> openApplications() override { return m_windows; }
 
+public slots:
     // Called by the script. Ids may be empty or repeat; "" in all three means no window.
     Q_SCRIPTABLE void Activated(const QString& resourceName, const QString& resourceClass,
                                 const QString& desktopFile, const QString& caption);

@@ -2,6 +2,7 @@
 // from a real server, the row of the focused application run by a real session.
 #include "client/engine/client_session.h"
 #include "client/engine/focus_following.h"
+#include "platform/kwin_focus_tracker.h"
 #include "platform/recording_input.h"
 #include "platform/sway_focus_tracker.h"
 #include "platform/x11_focus_tracker.h"
@@ -10,6 +11,7 @@
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
 
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -231,6 +233,110 @@ TEST(SwayFocus, APressRunsTheRowOfTheFocusedNativeOrXWaylandWindow) {
     EXPECT_EQ(rig.press(), "key down 0x43\n");
     sway.command("[app_id=terminal.foot] kill");
     sway.command("[class=XBeta] kill");
+}
+
+// kwin_wayland on its virtual back end, on a bus and runtime folder of the test's own. Its
+// file capability (CAP_SYS_RESOURCE, for real-time scheduling) cannot be granted inside a
+// container, so a copy without it runs.
+class PrivateKWin {
+public:
+    PrivateKWin() {
+        const std::string kwin = program("kwin_wayland");
+        if (kwin.empty() || !m_runtime.isValid() || !m_bus.ready())
+            return;
+        const QString copy = m_runtime.filePath("kwin_wayland");
+        if (!QFile::copy(QString::fromStdString(kwin), copy))
+            return;
+        const std::string folder = m_runtime.path().toStdString();
+        m_process = std::make_unique<Process>(
+            program("env"),
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder, "HOME=" + folder,
+                                     "DBUS_SESSION_BUS_ADDRESS=" + m_bus.address().toStdString(),
+                                     "QT_QPA_PLATFORM=offscreen", copy.toStdString(), "--virtual",
+                                     "--no-lockscreen", "--socket", "wayland-kwin"},
+            false, false, folder + "/kwin.log");
+        m_connection = m_bus.connect(QStringLiteral("kwin-test"));
+        m_ready = waitUntil(
+            [&] {
+                // Its name comes a moment before its scripting.
+                auto ping = QDBusMessage::createMethodCall(
+                    "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "isScriptLoaded");
+                ping.setArguments({QStringLiteral("none")});
+                return m_connection.call(ping).type() == QDBusMessage::ReplyMessage &&
+                       QFile::exists(m_runtime.filePath("wayland-kwin"));
+            },
+            60s);
+    }
+    bool ready() const { return m_ready; }
+    QDBusConnection bus() const { return m_connection; }
+    // A Qt program on this compositor, its app_id its file's name.
+    std::unique_ptr<Process> qtClient(const std::string& path) const {
+        const std::string folder = m_runtime.path().toStdString();
+        return std::make_unique<Process>(
+            program("env"), std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder, "HOME=" + folder,
+                                                     "WAYLAND_DISPLAY=wayland-kwin",
+                                                     "QT_QPA_PLATFORM=wayland", path});
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    test::PrivateBus m_bus;
+    std::unique_ptr<Process> m_process;
+    QDBusConnection m_connection{QString()};
+    bool m_ready = false;
+};
+
+TEST(KWinFocus, TheScriptReportsEachActivation) {
+    // Two Qt programs of Debian's Qt tools, as foot waits forever for KWin's outputs.
+    const std::string alphaProgram = "/usr/lib/qt6/bin/pixeltool";
+    const std::string betaProgram = "/usr/lib/qt6/bin/qdbusviewer";
+    for (const std::string& tool : {program("kwin_wayland"), alphaProgram, betaProgram}) {
+        if (tool.empty() || ::access(tool.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "kwin_wayland or the Qt tools are not installed";
+    }
+    PrivateKWin kwin;
+    ASSERT_TRUE(kwin.ready());
+    auto tracker = KWinFocusTracker::create(kwin.bus());
+    ASSERT_TRUE(tracker);
+    ASSERT_TRUE(waitUntil([&] {
+        return tracker->focused().state == FocusedApplication::State::Nothing;
+    })) << "the script tells at once that nothing is active";
+
+    PressRig rig;
+    followFocus(rig.engine(), *tracker);
+    rig.start({{"41", "pixeltool"}, {"42", "QDBusViewer"}, {"43", "!pixeltool"}});
+    EXPECT_EQ(rig.press(), "key down 0x43\n");
+
+    const auto alpha = kwin.qtClient(alphaProgram);
+    ASSERT_TRUE(waitUntil([&] { return focusIs(*tracker, "pixeltool"); }, 30s))
+        << tracker->focused().ids.join(u',').toStdString();
+    EXPECT_EQ(tracker->focused().title, "PixelTool");
+    EXPECT_EQ(rig.press(), "key down 0x41\n");
+
+    auto beta = kwin.qtClient(betaProgram);
+    ASSERT_TRUE(waitUntil([&] { return focusIs(*tracker, "qdbusviewer"); }, 30s));
+    EXPECT_EQ(rig.press(), "key down 0x42\nkey down 0x43\n");
+    const auto open = tracker->openApplications();
+    EXPECT_TRUE(lists(open, "pixeltool", "PixelTool"));
+    EXPECT_TRUE(lists(open, "qdbusviewer", "QDBusViewer"));
+
+    // Closing the active window gives the focus back to the other.
+    beta.reset();
+    ASSERT_TRUE(waitUntil([&] { return focusIs(*tracker, "pixeltool"); }, 30s));
+    EXPECT_EQ(rig.press(), "key down 0x41\n");
+
+    // Ending velmar's side takes the script out of KWin again.
+    const auto scriptLoaded = [&] {
+        auto message = QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting",
+                                                      "org.kde.kwin.Scripting", "isScriptLoaded");
+        message.setArguments(
+            {QStringLiteral("telvorin-focus-%1").arg(QCoreApplication::applicationPid())});
+        const QDBusReply<bool> loaded = kwin.bus().call(message);
+        return loaded.isValid() && loaded.value();
+    };
+    EXPECT_TRUE(scriptLoaded());
+    tracker.reset();
+    EXPECT_FALSE(scriptLoaded());
 }
 
 } // namespace
