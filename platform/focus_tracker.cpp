@@ -1,9 +1,11 @@
 #include "focus_tracker.h"
 
+#include "platform/gnome_focus_tracker.h"
 #include "platform/kwin_focus_tracker.h"
 #include "platform/sway_focus_tracker.h"
 #include "platform/x11_focus_tracker.h"
 
+#include <QDBusConnectionInterface>
 #include <QtGlobal>
 
 namespace telvorin {
@@ -19,8 +21,13 @@ std::unique_ptr<FocusTracker> createFocusTracker() {
     if (auto sway = SwayFocusTracker::create())
         return sway;
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
-        if (auto kwin = KWinFocusTracker::create(QDBusConnection::sessionBus()))
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (auto kwin = KWinFocusTracker::create(bus))
             return kwin;
+        // The extension may be enabled later; it is followed from when it comes.
+        if (bus.interface() &&
+            bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value())
+            return std::make_unique<GnomeFocusTracker>(bus);
     }
     // On Wayland the X server sees only XWayland's windows.
     if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")) {
