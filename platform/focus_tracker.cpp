@@ -10,6 +10,23 @@
 
 namespace telvorin {
 
+namespace {
+FocusTracker* g_session = nullptr;
+} // namespace
+
+FocusTracker::~FocusTracker() {
+    if (g_session == this)
+        g_session = nullptr;
+}
+
+FocusTracker* FocusTracker::session() {
+    return g_session;
+}
+
+void FocusTracker::setSession(FocusTracker* tracker) {
+    g_session = tracker;
+}
+
 void FocusTracker::setFocused(FocusedApplication focus) {
     if (focus == m_focused)
         return;
@@ -17,7 +34,9 @@ void FocusTracker::setFocused(FocusedApplication focus) {
     emit focusChanged(m_focused);
 }
 
-std::unique_ptr<FocusTracker> createFocusTracker() {
+namespace {
+
+std::unique_ptr<FocusTracker> chooseFocusTracker() {
     if (auto sway = SwayFocusTracker::create())
         return sway;
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
@@ -35,6 +54,14 @@ std::unique_ptr<FocusTracker> createFocusTracker() {
             return x11;
     }
     return std::make_unique<FocusTracker>(FocusSource::None);
+}
+
+} // namespace
+
+std::unique_ptr<FocusTracker> createFocusTracker() {
+    auto tracker = chooseFocusTracker();
+    FocusTracker::setSession(tracker.get());
+    return tracker;
 }
 
 } // namespace telvorin

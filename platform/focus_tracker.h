@@ -26,6 +26,13 @@ public:
     explicit FocusTracker(FocusSource source, QObject* parent = nullptr)
         : QObject(parent), m_source(source) {}
 
+    ~FocusTracker() override;
+
+    // The one the session follows, for the windows that offer its applications; null
+    // before one is made and after it is gone.
+    static FocusTracker* session();
+    static void setSession(FocusTracker* tracker);
+
     FocusSource source() const { return m_source; }
     const FocusedApplication& focused() const { return m_focused; }
     // The applications whose windows are open now; empty where the desktop does not say.
@@ -42,9 +49,9 @@ private:
     FocusedApplication m_focused;
 };
 
-// Never null: what the session offers, in this order: the sway/i3 socket; on Wayland,
-// KWin or GNOME Shell on the session bus; an X display without Wayland. Else a tracker
-// whose focus stays unknown.
+// Never null, and the session's from now on: what the session offers, in this order: the sway/i3
+// socket; on Wayland, KWin or GNOME Shell on the session bus; an X display without Wayland. Else a
+// tracker whose focus stays unknown.
 std::unique_ptr<FocusTracker> createFocusTracker();
 
 } // namespace telvorin
