@@ -1,6 +1,7 @@
 // Measures the client's engine: an event line in, through the split, the walk of a
-// 1,000-row table and the action, to the last call of the input back end; and loading and
-// saving an event file of 10,000 rows.
+// 1,000-row table and the action, to the last call of the input back end, also with every
+// row on the pressed button and limited to applications; and loading and saving an event
+// file of 10,000 rows.
 //
 //   velmar-bench [--events 20000] [--rows 1000] [--file-rows 10000]
 
@@ -74,16 +75,33 @@ int main(int argc, char** argv) {
     // The only fitting row is the last one, so every event walks the whole table.
     const QByteArray line = QStringLiteral("RFC4:\tD%1\tOn\t0\t").arg(rows - 1).toLatin1();
 
-    std::vector<double> latencies;
-    latencies.reserve(static_cast<std::size_t>(events));
-    for (int i = 0; i < events; ++i) {
-        const auto start = Clock::now();
-        session.dispatchLine(line);
-        latencies.push_back(millis(input.last - start));
+    const auto measure = [&](const QByteArray& line, const char* what) {
+        std::vector<double> latencies;
+        latencies.reserve(static_cast<std::size_t>(events));
+        for (int i = 0; i < events; ++i) {
+            const auto start = Clock::now();
+            session.dispatchLine(line);
+            latencies.push_back(millis(input.last - start));
+        }
+        std::printf("event to last input, %d-row table%s: p50 %.4f ms  p99 %.4f ms  max %.4f ms\n",
+                    rows, what, percentile(latencies, 0.5), percentile(latencies, 0.99),
+                    percentile(latencies, 1.0));
+    };
+    measure(line, "");
+
+    // Every row fits device, button and switches, so each one's applications are compared
+    // with the focus; only the last names the focused one.
+    session.table().clear();
+    for (int i = 0; i < rows; ++i) {
+        EventRow limited = row(0);
+        limited.applications =
+            ApplicationList(i + 1 < rows ? QStringLiteral("app%1, firefox-esr").arg(i)
+                                         : QStringLiteral("mpv, !kodi"));
+        session.table().append(limited);
     }
-    std::printf("event to last input, %d-row table: p50 %.4f ms  p99 %.4f ms  max %.4f ms\n", rows,
-                percentile(latencies, 0.5), percentile(latencies, 0.99),
-                percentile(latencies, 1.0));
+    session.engine().setFocusedApplication(
+        FocusedApplication::window({QStringLiteral("mpv"), QStringLiteral("mpv")}, "mpv"));
+    measure("RFC4:\tD0\tOn\t0\t", ", all rows limited to applications");
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zestaw.ini"));

@@ -1207,6 +1207,37 @@
     </message>
 </context>
 <context>
+    <name>telvorin::velmar::ApplicationChooser</name>
+    <message>
+        <source>wszystkie; np. mpv, firefox-esr albo !kodi</source>
+        <translation>all; e.g. mpv, firefox-esr or !kodi</translation>
+    </message>
+    <message>
+        <source>Tylko w aplikacjach:</source>
+        <translation>Only in applications:</translation>
+    </message>
+    <message>
+        <source>Dodaj otwartą aplikację...</source>
+        <translation>Add an open application...</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ten pulpit nie podaje aktywnej aplikacji: zdarzenia ograniczone do aplikacji nie będą wykonywane.</source>
+        <translation>This desktop does not tell which application is active: events limited to applications will not run.</translation>
+    </message>
+    <message>
+        <source>Włącz rozszerzenie GNOME Shell „Telvorin focus”, aby ograniczać zdarzenia do aplikacji.</source>
+        <translation>Enable the GNOME Shell extension “Telvorin focus” to limit events to applications.</translation>
+    </message>
+    <message>
+        <source>Żadne okno nie jest otwarte.</source>
+        <translation>No window is open.</translation>
+    </message>
+</context>
+<context>
     <name>telvorin::velmar::TForm1</name>
     <message>
         <source>Włącz</source>
@@ -1608,6 +1639,10 @@ The event list has not been changed.</translation>
     <message>
         <source>Nie udało się zapisać konfiguracji w pliku „%1”.</source>
         <translation>Could not save the configuration to the file “%1”.</translation>
+    </message>
+    <message>
+        <source>Tylko w aplikacjach: %1</source>
+        <translation>Only in applications: %1</translation>
     </message>
 </context>
 </TS>

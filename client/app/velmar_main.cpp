@@ -2,12 +2,14 @@
 
 #include "base/stop_signals.h"
 #include "client/engine/client_session.h"
+#include "client/engine/focus_following.h"
 #include "client/trayicon/tray_icon.h"
 #include "client/widgets/layered_window.h"
 #include "client/widgets/list_editing.h"
 #include "client/widgets/main_window.h"
 #include "desktop/app_icon.h"
 #include "headless_client.h"
+#include "platform/focus_tracker.h"
 #include "platform/input_factory.h"
 #include "platform/launcher.h"
 #include "platform/recording_input.h"
@@ -303,6 +305,8 @@ int main(int argc, char** argv) {
     ActionOutlets outlets = makeOutlets(options);
     ClientSession session(*outlets.input, outlets.launch, outlets.session,
                           options.headless ? SessionPolicy::headless() : SessionPolicy::window());
+    const auto focusTracker = createFocusTracker();
+    followFocus(session.engine(), *focusTracker);
     QSocketNotifier stopNotifier(stopFd.get(), QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, app.get(),
                      &QCoreApplication::quit);

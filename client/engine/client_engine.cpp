@@ -24,7 +24,8 @@ void ClientEngine::matchEvent(const QString& device, const QString& button, int 
         stopAfterNext = false;
         const EventRow& row = m_table.row(r);
         if (row.id() != device || row.button() != button ||
-            !conditionHolds(conditionMask(row.switches()), m_switches.word()))
+            !conditionHolds(conditionMask(row.switches()), m_switches.word()) ||
+            !row.applications.fits(m_focus))
             continue;
         if (!row.name().isEmpty())
             osdText = row.name();

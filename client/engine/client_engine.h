@@ -27,6 +27,8 @@ public:
     SwitchState& switches() { return m_switches; }
     ActionExecutor& executor() { return m_executor; }
     void setOsd(OsdDisplay* osd) { m_osd = osd; }
+    // Told by the session's focus tracker as the focus moves, never asked for per press.
+    void setFocusedApplication(const FocusedApplication& focus) { m_focus = FocusKey(focus); }
 
     // Runs every fitting row from the top and shows one text at the end.
     void matchEvent(const QString& device, const QString& button, int level,
@@ -38,6 +40,7 @@ private:
     SwitchState m_switches;
     ActionExecutor m_executor;
     OsdDisplay* m_osd = nullptr;
+    FocusKey m_focus;
 };
 
 } // namespace telvorin

@@ -123,6 +123,8 @@ std::optional<EventFileProblem> EventTable::LoadEventFile(const QString& path, b
                 return EventFileProblem{EventFileProblem::Kind::FaultyEvent, static_cast<int>(i)};
             row.texts[static_cast<std::size_t>(column)] = value;
         }
+        row.applications =
+            ApplicationList(file.readString(section, QString::fromUtf8(kApplicationsKey)));
         loaded.push_back(std::move(row));
     }
     beginResetModel();
@@ -140,6 +142,9 @@ bool EventTable::SaveEventFile(const QString& path) const {
         for (int column = 0; column < EventRow::ColumnCount; ++column)
             file.writeString(section, fileKey(column),
                              m_rows[i].texts[static_cast<std::size_t>(column)]);
+        if (!m_rows[i].applications.text().isEmpty())
+            file.writeString(section, QString::fromUtf8(kApplicationsKey),
+                             m_rows[i].applications.text());
     }
     return file.save();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "application_list.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,8 @@ namespace telvorin {
 struct EventRow {
     enum Column { Id, Switches, Button, Action, Parameter, Name, ColumnCount };
     std::array<QString, ColumnCount> texts;
+    // Kept apart from the columns: older files and the Windows program know nothing of it.
+    ApplicationList applications{};
 
     const QString& id() const { return texts[Id]; }
     const QString& switches() const { return texts[Switches]; }
@@ -46,6 +50,8 @@ public:
     // shows a row's action in the language of the windows; the file keeps it as stored.
     static QString header(int column);
     static QString fileKey(int column);
+    // After the six, and only where a row names applications.
+    static constexpr const char* kApplicationsKey = "Aplikacja";
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

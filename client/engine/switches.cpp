@@ -53,12 +53,14 @@ QString SwitchState::describe(const SwitchNames& names) const {
 }
 
 std::uint16_t conditionMask(const QString& condition) {
+    // One pass, as every row on the pressed button takes it afresh on every press.
     std::uint16_t mask = 0;
-    for (int i = 0; i < 8; ++i) {
-        if (condition.contains(QChar(u'A' + i)))
-            mask |= static_cast<std::uint16_t>(1u << i);
-        if (condition.contains(QChar(u'a' + i)))
-            mask |= static_cast<std::uint16_t>(1u << (8 + i));
+    for (const QChar c : condition) {
+        const char16_t letter = c.unicode();
+        if (letter >= u'A' && letter <= u'H')
+            mask |= static_cast<std::uint16_t>(1u << (letter - u'A'));
+        else if (letter >= u'a' && letter <= u'h')
+            mask |= static_cast<std::uint16_t>(1u << (8 + letter - u'a'));
     }
     return mask;
 }

@@ -1,5 +1,8 @@
 #include "event_wizard.h"
 
+#include "application_chooser.h"
+#include "platform/focus_tracker.h"
+
 #include "client/engine/action_codec.h"
 #include "client/engine/key_names.h"
 #include "client/engine/switches.h"
@@ -215,6 +218,8 @@ QWidget* TForm2::buildPage1() {
     grid->setColumnMinimumWidth(2, 24);
     grid->setColumnStretch(2, 1);
     layout->addWidget(conditions);
+    m_applications = new ApplicationChooser(FocusTracker::session(), page);
+    layout->addWidget(m_applications);
     layout->addStretch(1);
     return page;
 }
@@ -665,6 +670,7 @@ EventRow TForm2::Row() const {
     row.texts[EventRow::Action] = actionKindText(chosenKind());
     row.texts[EventRow::Parameter] = BuildParameter();
     row.texts[EventRow::Name] = m_nameBox->isChecked() ? m_nameField->text() : QString();
+    row.applications = ApplicationList(m_applications->text());
     return row;
 }
 

@@ -25,6 +25,8 @@ class QToolButton;
 
 namespace telvorin::velmar {
 
+class ApplicationChooser;
+
 // The key-sequence field: every key pressed in it is recorded rather than typed.
 class KeyCaptureEdit : public QLineEdit {
 public:
@@ -110,6 +112,7 @@ private:
     QLineEdit* m_deviceField = nullptr;
     QLineEdit* m_buttonField = nullptr;
     std::array<SwitchBoxes, 8> m_conditionBoxes{};
+    ApplicationChooser* m_applications = nullptr;
     QComboBox* m_actionKindList = nullptr;
     QStackedWidget* m_actionPages = nullptr;
     KeyCaptureEdit* m_keySequenceField = nullptr;

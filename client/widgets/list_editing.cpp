@@ -50,6 +50,12 @@ QString ListView1InfoTip(const EventRow* row, const SwitchNames& switchNames) {
                        kReturn;
         }
     }
+    if (!row->applications.unrestricted())
+        tip +=
+            kReturn +
+            QCoreApplication::translate("telvorin::velmar::TListEditing", "Tylko w aplikacjach: %1")
+                .arg(row->applications.text().trimmed()) +
+            kReturn;
     tip += kReturn + shownActionKind(row->action()) + u':' + kReturn +
            shownParameter(row->action(), row->parameter());
     tip.replace(u' ', kNoBreakSpace);
