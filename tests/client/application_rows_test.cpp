@@ -125,7 +125,7 @@ TEST(ApplicationRows, PassedOverLikeARowWhoseSwitchesDoNotHold) {
         if (c.switchA)
             engine.switches().apply({1, SwitchMode::Set});
         engine.setFocusedApplication(c.focus);
-        engine.MatchEvent("A1", "Play", 0);
+        engine.matchEvent("A1", "Play", 0);
         const std::string label = c.focus.ids.join(u',').toStdString() + (c.switchA ? " A" : " a");
         EXPECT_EQ(input.text(), c.keys) << label;
         EXPECT_EQ(osd.shown, std::vector<QString>{u8(c.osd)}) << label;
@@ -144,7 +144,7 @@ TEST(ApplicationRows, StopAfterNextExaminesOnePassedOverRow) {
     engine.table().append(elsewhere);
     engine.table().append({{"A1", "", "Play", u8("Symulacja klawiatury"), "[+32]", ""}});
     engine.setFocusedApplication(windowOf({"mpv"}));
-    engine.MatchEvent("A1", "Play", 0);
+    engine.matchEvent("A1", "Play", 0);
     EXPECT_EQ(input.text(), "");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/x11_focus_tracker.h"
 #include "support/desktop_services.h"
 #include "support/live_server.h"
+#include "support/private_sway.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
 
@@ -137,70 +138,14 @@ TEST(X11Focus, APressRunsTheRowOfTheActiveWindow) {
     EXPECT_TRUE(lists(open, "Beta", "Drugie"));
 }
 
-// sway on the headless back end, with a private runtime folder. sway will not run as root,
-// so there it runs as nobody.
-class PrivateSway {
-public:
-    PrivateSway() {
-        const std::string sway = program("sway");
-        if (sway.empty() || !m_runtime.isValid())
-            return;
-        const QString folder = m_runtime.path();
-        QFile config(folder + "/config");
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("xwayland enable\n");
-        config.close();
-        std::vector<std::string> command;
-        if (::geteuid() == 0) {
-            if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
-                return;
-            command = {program("setpriv"),
-                       "--reuid=nobody",
-                       "--regid=nogroup",
-                       "--clear-groups",
-                       "--pdeathsig",
-                       "KILL",
-                       "--"};
-        }
-        command.insert(command.end(), {program("env"), "XDG_RUNTIME_DIR=" + folder.toStdString(),
-                                       "HOME=" + folder.toStdString(), "WLR_BACKENDS=headless",
-                                       "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", sway,
-                                       "-c", (folder + "/config").toStdString()});
-        m_process = std::make_unique<Process>(
-            command.front(), std::vector<std::string>(command.begin() + 1, command.end()), false,
-            false, (folder + "/sway.log").toStdString());
-        waitUntil(
-            [&] {
-                const auto sockets =
-                    QDir(folder).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
-                if (!sockets.isEmpty())
-                    m_socket = folder + "/" + sockets.front();
-                return !m_socket.isEmpty();
-            },
-            20s);
-    }
-    bool ready() const { return !m_socket.isEmpty(); }
-    const QString& socket() const { return m_socket; }
-    // A sway command, run as the compositor's own.
-    void command(const std::string& text) const {
-        Process(program("swaymsg"), {"-s", m_socket.toStdString(), text}).wait(20s);
-    }
-
-private:
-    QTemporaryDir m_runtime;
-    std::unique_ptr<Process> m_process;
-    QString m_socket;
-};
-
 TEST(SwayFocus, APressRunsTheRowOfTheFocusedNativeOrXWaylandWindow) {
     for (const char* tool : {"sway", "swaymsg", "foot", "xterm"}) {
         if (program(tool).empty())
             GTEST_SKIP() << tool << " is not installed";
     }
-    PrivateSway sway;
-    ASSERT_TRUE(sway.ready());
-    auto tracker = SwayFocusTracker::create(sway.socket());
+    test::PrivateSway sway;
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    auto tracker = SwayFocusTracker::create(QString::fromStdString(sway.ipcSocket()));
     ASSERT_TRUE(tracker);
     EXPECT_EQ(tracker->focused().state, FocusedApplication::State::Nothing) << "an empty workspace";
 

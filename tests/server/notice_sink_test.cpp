@@ -75,13 +75,26 @@ TEST(StandardErrorNotices, AFullPipeHoldsUpNobodyAndWhatDidNotFitIsCounted) {
     for (int i = 0; i < kNotices; ++i)
         notices.notice("notice " + std::to_string(i) + " " + filler);
 
-    const std::string text = pipe.readUpTo("standard error was not being read\n");
-    const std::size_t kept = count(text, "norrik: notice ");
-    const auto said = text.rfind("norrik: ");
-    ASSERT_NE(said, std::string::npos);
-    const std::size_t dropped = std::stoul(text.substr(said + 8));
+    // The count is said whenever the queue has room again, so while the notices still come
+    // it may be said more than once: read until every notice is kept or counted.
+    constexpr std::string_view kDropped = " more notices were dropped";
+    std::string text;
+    std::size_t kept = 0;
+    std::size_t dropped = 0;
+    while (kept + dropped < static_cast<std::size_t>(kNotices) || !text.ends_with('\n')) {
+        const std::string more = pipe.readUpTo("\n");
+        if (more.empty())
+            break;
+        text += more;
+        kept = count(text, "norrik: notice ");
+        dropped = 0;
+        for (auto at = text.find(kDropped); at != std::string::npos;
+             at = text.find(kDropped, at + 1))
+            dropped += std::stoul(text.substr(text.rfind("norrik: ", at) + 8));
+    }
     EXPECT_GT(dropped, 0u);
-    EXPECT_EQ(kept + dropped, static_cast<std::size_t>(kNotices)) << text.substr(said);
+    EXPECT_EQ(kept + dropped, static_cast<std::size_t>(kNotices))
+        << text.substr(text.rfind("norrik: "));
     EXPECT_EQ(count(text, filler + "\n"), kept); // no line cut in two
     EXPECT_EQ(text.find("norrik: notice 0 "), 0u);
 }

@@ -35,6 +35,8 @@ public:
     const std::string& waylandDisplay() const { return m_waylandDisplay; }
     const std::string& x11Display() const { return m_x11Display; }
     std::string runtimeFolder() const { return m_runtime.path().toStdString(); }
+    // SWAYSOCK: where sway's IPC listens.
+    const std::string& ipcSocket() const { return m_ipcSocket; }
 
     // sway's reply to an IPC message ("get_tree", or "command" with the command).
     QJsonDocument message(const std::string& type, const std::string& payload = {}) const;
