@@ -9,6 +9,7 @@
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/tcp_client.h"
+#include "support/text_files.h"
 
 #include <gtest/gtest.h>
 
@@ -25,25 +26,13 @@ namespace telvorin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
 using test::InputEvents;
 using test::kPatience;
+using test::occurrences;
 using test::Process;
 using test::TcpClient;
 using namespace std::chrono_literals;
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // The device as udev names it, a link in by-id/ to the node; the node is a FIFO here.
 constexpr const char* kDevice = "usb-Vorsk_Pilot-event-kbd";

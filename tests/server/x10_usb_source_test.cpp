@@ -6,6 +6,7 @@
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/tcp_client.h"
+#include "support/text_files.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,12 @@
 namespace telvorin {
 namespace {
 
+using test::fileText;
 using test::kPatience;
+using test::occurrences;
 using test::Process;
 using test::TcpClient;
 using namespace std::chrono_literals;
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // Waits until `path` holds `part` (what norrik does comes in its own time).
 bool waitForText(const std::string& path, const std::string& part) {
