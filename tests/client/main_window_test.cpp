@@ -161,30 +161,58 @@ TEST_F(MainWindow, EndingAsksOnlyWhileConnected) {
 TEST_F(MainWindow, TrayClicksShowAndHideAndABalloonClickIsNotUndone) {
     writeSettings(test::freePort(), false);
     create();
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible());
-    m_shell->notify(TrayNotification::RightButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Context);
     EXPECT_FALSE(m_form->isVisible());
 
-    m_shell->notify(TrayNotification::BalloonUserClick);
+    // Qt's balloon keeps its whole click; the next click on the icon hides the window.
+    emit m_shell->messageClicked();
     EXPECT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
-    EXPECT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible());
 
     struct Capture : EventCapture {
         void CaptureEvent(const QString&, const QString&) override {}
     } wizard;
     m_session.setEventCapture(&wizard);
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible()) << "nothing while the wizard is open";
     m_session.setEventCapture(nullptr);
 
     m_form->Button1Click();
     EXPECT_FALSE(m_form->isVisible());
+}
+
+// What each of Qt's reports on the icon does to the window and the balloon.
+TEST_F(MainWindow, EachClickOnTheIconDoesItsPart) {
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool togglesWindow;
+        bool showsBalloon;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, true, false},
+        // The second click of a double click, as the first one came as a Trigger.
+        {QSystemTrayIcon::DoubleClick, true, false},
+        {QSystemTrayIcon::MiddleClick, false, true},
+        {QSystemTrayIcon::Context, false, false},
+        {QSystemTrayIcon::Unknown, false, false},
+    };
+    writeSettings(test::freePort(), false);
+    create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        m_form->hide();
+        m_form->trayIcon().SetBalloonVisible(false);
+        m_shell->takeCalls();
+        emit m_shell->activated(c.reason);
+        EXPECT_EQ(m_form->isVisible(), c.togglesWindow);
+        EXPECT_EQ(m_form->trayIcon().BalloonVisible(), c.showsBalloon);
+        const QStringList calls = m_shell->takeCalls();
+        EXPECT_EQ(!calls.isEmpty() && calls.first().startsWith("balloon "), c.showsBalloon);
+    }
 }
 
 TEST_F(MainWindow, AboutBoxAndPanelFollowDane1) {
@@ -238,7 +266,7 @@ TEST_F(MainWindow, TheIconShowsTheProgramsNameAsItsTipFromTheStart) {
     writeSettings(test::freePort(), false);
     create();
     ASSERT_FALSE(m_calls->isEmpty());
-    EXPECT_EQ(m_calls->first(), "add Telvorin");
+    EXPECT_EQ(m_calls->first(), "show Telvorin");
 }
 
 // The notification area may start after the program (as at logon), or go away.
@@ -255,16 +283,14 @@ TEST_F(MainWindow, WithoutTheIconTheWindowStaysWithinReach) {
     EXPECT_TRUE(m_form->isMinimized()) << "\"OK\" minimises while there is no icon";
 
     m_shell->setAvailable(true);
-    m_shell->notify(TrayNotification::AreaCreated);
     EXPECT_TRUE(m_form->trayIcon().Visible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_FALSE(m_form->isMinimized()) << "a click on the icon brings the window up";
     m_form->Button1Click();
     EXPECT_FALSE(m_form->isVisible());
 
     m_shell->setAvailable(false);
-    m_shell->notify(TrayNotification::AreaGone);
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_TRUE(m_form->isMinimized());
 }
@@ -276,11 +302,10 @@ TEST_F(MainWindow, ABalloonClickedWhileTheWizardIsOpenSwallowsNoLaterClick) {
         void CaptureEvent(const QString&, const QString&) override {}
     } wizard;
     m_session.setEventCapture(&wizard);
-    m_shell->notify(TrayNotification::BalloonUserClick);
-    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
+    emit m_shell->messageClicked();
     m_session.setEventCapture(nullptr);
     ASSERT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible());
 }
 
