@@ -6,7 +6,7 @@
 #include "support/live_server.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
-#include "support/scoped_env.h"
+#include "velmar_home.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,19 +30,13 @@ const QString kDisconnectedText = QString::fromUtf8("Kliknij, aby dostosować us
 // The main window over a recording notification area, in a data folder of its own.
 class MainWindow : public testing::Test {
 protected:
-    MainWindow()
-        : m_home(), m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
-
-    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
+    QString data() const { return m_home.data(); }
 
     void writeSettings(std::uint16_t port, bool autoConnect = true, bool balloons = true) {
-        QDir().mkpath(data());
-        TConfig config;
-        config.Address = "127.0.0.1";
-        config.Port = port;
+        TConfig config = test::VelmarHome::serverAt("127.0.0.1", port);
         config.AutoConnect = autoConnect;
         config.BalloonHints = balloons;
-        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+        ASSERT_TRUE(m_home.writeSettings(config));
     }
 
     void create(QStringList arguments = {"velmar"}) {
@@ -70,8 +64,7 @@ protected:
     QPushButton* connectButton() const { return m_form->findChild<QPushButton*>("Button4"); }
     bool connectedShown() const { return connectButton()->text() == QString::fromUtf8("Wyłącz"); }
 
-    QTemporaryDir m_home;
-    test::ScopedEnv m_env;
+    test::VelmarHome m_home;
     RecordingInput m_input;
     ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
                             SessionPolicy::window()};
