@@ -228,23 +228,17 @@ TEST(OsdOnDesktop, ShownTranslucentAtTheCornerWithoutFocusThenGone) {
 TEST(VelmarOnDesktop, ARemotePressShowsItsNameAtTheCorner) {
     XProbe probe;
     ASSERT_TRUE(probe.ready());
-    QTemporaryDir home;
-    const QString data = home.path() + "/Vorsk/Telvorin/";
-    QDir().mkpath(data);
+    test::VelmarHome home;
     const std::string fifo = (home.path() + "/events").toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     test::NorrikServer norrik({"-source", "script:" + fifo});
 
-    TConfig config;
-    config.Address = "127.0.0.1";
-    config.Port = norrik.port();
-    ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+    ASSERT_TRUE(home.writeSettings(test::VelmarHome::serverAt("127.0.0.1", norrik.port())));
     EventTable table;
     table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"), "[+AF][-AF]",
                    QString::fromUtf8("Głośniej")}});
-    ASSERT_TRUE(table.SaveEventFile(data + QString::fromUtf8(kDefaultEventFile)));
+    ASSERT_TRUE(table.SaveEventFile(home.eventFile()));
 
-    test::ScopedEnv xdg("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
     test::Process velmar("velmar", {"--dry-run"}, true);
     const int writer = test::openFifoWriter(fifo, norrik.process());
     ASSERT_GE(writer, 0);

@@ -44,7 +44,6 @@ public:
         config.Address = address;
         config.Port = port;
         config.Password = password;
-        config.AutoConnect = false;
         return config;
     }
 
