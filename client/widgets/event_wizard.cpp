@@ -5,7 +5,6 @@
 
 #include "client/engine/action_codec.h"
 #include "client/engine/key_names.h"
-#include "client/engine/switches.h"
 #include "form_parts.h"
 #include "qt_virtual_keys.h"
 #include "x11_desktop.h"
@@ -616,62 +615,41 @@ void TForm2::CheckBox18Click() {
     setFieldColour(m_nameField, on);
 }
 
-ActionKind TForm2::chosenKind() const {
-    const QVariant page = m_actionKindList->currentData();
-    if (!page.isValid())
-        return ActionKind::None;
-    return static_cast<ActionKind>(
-        m_actionPages->widget(page.toInt())->property(kPageKind).toInt());
+WizardChoices TForm2::choices() const {
+    WizardChoices chosen;
+    chosen.device = m_deviceField->text();
+    chosen.button = m_buttonField->text();
+    for (std::size_t i = 0; i < chosen.switches.size(); ++i)
+        chosen.switches[i] = {m_conditionBoxes[i].set->isChecked(),
+                              m_conditionBoxes[i].reset->isChecked()};
+    if (const QVariant page = m_actionKindList->currentData(); page.isValid())
+        chosen.kind = static_cast<ActionKind>(
+            m_actionPages->widget(page.toInt())->property(kPageKind).toInt());
+    chosen.keySequence = m_keySequenceField->text();
+    chosen.mouseCommand = static_cast<std::size_t>(m_mouseCommandList->currentData().toInt());
+    chosen.twice = m_twiceBox->isChecked();
+    chosen.launch = {m_launchFileField->text(), m_launchParametersField->text()};
+    chosen.switchTarget = static_cast<std::size_t>(m_switchTargetList->currentData().toInt());
+    chosen.switchMode = m_setRadio->isChecked()     ? SwitchMode::Set
+                        : m_resetRadio->isChecked() ? SwitchMode::Reset
+                                                    : SwitchMode::Toggle;
+    chosen.function = static_cast<SystemFunction>(m_systemFunctions->currentData().toInt());
+    chosen.named = m_nameBox->isChecked();
+    chosen.name = m_nameField->text();
+    chosen.applications = m_applications->text();
+    return chosen;
 }
 
 QString TForm2::BuildParameter() const {
-    switch (chosenKind()) {
-    case ActionKind::Keyboard:
-        return m_keySequenceField->text();
-    case ActionKind::Mouse:
-        return encodeMouseCommand(
-            static_cast<std::size_t>(m_mouseCommandList->currentData().toInt()),
-            m_twiceBox->isChecked());
-    case ActionKind::Launch:
-        return encodeLaunchParameter({m_launchFileField->text(), m_launchParametersField->text()});
-    case ActionKind::SwitchChange: {
-        // The list holds A to H, then all of them.
-        const int target = m_switchTargetList->currentData().toInt();
-        const SwitchMode mode = m_setRadio->isChecked()     ? SwitchMode::Set
-                                : m_resetRadio->isChecked() ? SwitchMode::Reset
-                                                            : SwitchMode::Toggle;
-        return encodeSwitchChange(
-            {static_cast<std::uint8_t>(target < 8 ? 1u << target : 0xFFu), mode});
-    }
-    case ActionKind::Function:
-        return encodeSystemFunction(
-            static_cast<SystemFunction>(m_systemFunctions->currentData().toInt()));
-    case ActionKind::None:
-        break;
-    }
-    return {};
+    return wizardParameter(choices());
 }
 
 QString TForm2::SwitchCondition() const {
-    QString condition;
-    for (int i = 0; i < 8; ++i) {
-        const SwitchBoxes& pair = m_conditionBoxes[static_cast<std::size_t>(i)];
-        condition += SwitchConditionLetter(pair.set->isChecked(), pair.reset->isChecked(),
-                                           QString(), QChar(u'a' + i), QChar(u'A' + i));
-    }
-    return condition;
+    return wizardSwitchCondition(choices());
 }
 
 EventRow TForm2::Row() const {
-    EventRow row;
-    row.texts[EventRow::Id] = m_deviceField->text();
-    row.texts[EventRow::Switches] = SwitchCondition();
-    row.texts[EventRow::Button] = m_buttonField->text();
-    row.texts[EventRow::Action] = actionKindText(chosenKind());
-    row.texts[EventRow::Parameter] = BuildParameter();
-    row.texts[EventRow::Name] = m_nameBox->isChecked() ? m_nameField->text() : QString();
-    row.applications = ApplicationList(m_applications->text());
-    return row;
+    return wizardRow(choices());
 }
 
 } // namespace telvorin::velmar

@@ -3,6 +3,7 @@
 #include "client/engine/action_codec.h"
 #include "client/engine/client_session.h"
 #include "client/engine/event_table.h"
+#include "client/engine/wizard_row.h"
 #include "file_dialog.h"
 #include "platform/virtual_key_codes.h"
 
@@ -51,13 +52,12 @@ public:
     // EventCapture: device and button of every event that arrives while it is open.
     void CaptureEvent(const QString& device, const QString& button) override;
 
-    // The action kind chosen, and its parameter from the kind's page: the stored texts,
-    // whatever language the lists show.
-    ActionKind chosenKind() const;
+    // What the user chose, read off the controls: the stored texts, whatever language the
+    // lists show. The row is made from it (wizard_row.h).
+    WizardChoices choices() const;
+    // The chosen kind's parameter, the switch condition ("AbE") and the row they make.
     QString BuildParameter() const;
-    // The switch condition of the sixteen boxes: "AbE" and the like.
     QString SwitchCondition() const;
-    // The row the wizard defines.
     EventRow Row() const;
 
     int LastSpecialKey() const { return m_lastSpecialKey; }

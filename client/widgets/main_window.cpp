@@ -212,24 +212,30 @@ void TForm1::buildControls() {
 
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     m_trayIcon->SetIcon(telvorinIcon());
-    m_trayIcon->SetShellVersion50(true); // balloons wherever the desktop can show them
-    m_trayIcon->SetVisible(true);
-    m_trayIcon->SetIconType(TIconType::itUser);
+    m_trayIcon->SetIconType(TIconType::User);
     // The hover tip; the connection state's texts change only the balloons' texts.
     m_trayIcon->SetTip(QStringLiteral("Telvorin"));
     m_trayIcon->SetText(tr("Kliknij, by włączyć konfigurację zdalnego sterowania"));
-    m_trayIcon->OnButtonUp = [this](TTrayIcon&, Qt::MouseButton button, TrayNotification) {
-        TrayIcon1ButtonUp(button);
-    };
-    m_trayIcon->OnButtonDown = [this](TTrayIcon&, Qt::MouseButton button, TrayNotification) {
-        TrayIcon1ButtonDown(button);
-    };
-    m_trayIcon->OnBalloonUserClick = [this](TTrayIcon&, TrayNotification) {
-        TrayIcon1BalloonUserClick();
-    };
-    m_trayIcon->OnAreaChange = [this](TTrayIcon&, TrayNotification) { TrayIcon1AreaChange(); };
+    connect(m_trayIcon.get(), &TTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                switch (reason) {
+                // Qt tells of whole clicks; the second click of a double click is one too.
+                case QSystemTrayIcon::Trigger:
+                case QSystemTrayIcon::DoubleClick:
+                    TrayIcon1ButtonUp(Qt::LeftButton);
+                    break;
+                case QSystemTrayIcon::MiddleClick:
+                    TrayIcon1ButtonDown(Qt::MiddleButton);
+                    break;
+                case QSystemTrayIcon::Context:
+                case QSystemTrayIcon::Unknown:
+                    break;
+                }
+            });
+    connect(m_trayIcon.get(), &TTrayIcon::messageClicked, this, &TForm1::TrayIcon1BalloonUserClick);
+    connect(m_trayIcon.get(), &TTrayIcon::availabilityChanged, this, &TForm1::TrayIcon1AreaChange);
     // The icon is complete before the start-up runs, which then only changes its texts.
-    m_trayIcon->Loaded();
+    m_trayIcon->SetVisible(true);
 }
 
 void TForm1::applyLookAndFeel() {
@@ -250,7 +256,6 @@ QColor TForm1::PanelColour() const {
 
 void TForm1::FormCreate(const QStringList& arguments) {
     applyLookAndFeel();
-    m_skipNextTrayClick = false;
     // The state not connected, shown without a balloon.
     m_session.setUnattended(true);
     ShowConnectionState(false);
@@ -339,12 +344,6 @@ void TForm1::Button5Click() {
 void TForm1::TrayIcon1ButtonUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    // The release that belongs to a balloon's click is used up even while the wizard is
-    // open, so that it cannot swallow a later click.
-    if (m_skipNextTrayClick) {
-        m_skipNextTrayClick = false;
-        return;
-    }
     if (m_session.capturing())
         return;
     if (isVisible() && !isMinimized()) {
@@ -360,7 +359,8 @@ void TForm1::TrayIcon1ButtonDown(Qt::MouseButton button) {
 }
 
 void TForm1::TrayIcon1BalloonUserClick() {
-    m_skipNextTrayClick = true;
+    // Qt's balloon keeps the whole click: no release reaches the icon that would have to be
+    // skipped.
     bringUp();
 }
 

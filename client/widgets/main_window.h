@@ -99,7 +99,6 @@ private:
 
     ClientSession& m_session;
     std::unique_ptr<TTrayIcon> m_trayIcon;
-    bool m_skipNextTrayClick = false;
     QColor m_panelColour;
 
     QWidget* m_sidePanel = nullptr;

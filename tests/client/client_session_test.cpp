@@ -7,7 +7,7 @@
 #include "support/live_server.h"
 #include "support/norrik_server.h"
 #include "support/qt_wait.h"
-#include "support/scoped_env.h"
+#include "velmar_home.h"
 
 #include <QDir>
 #include <QPointer>
@@ -40,20 +40,14 @@ const QString kKeyboard = QString::fromUtf8("Symulacja klawiatury");
 // A session over a data folder of its own, with every change it shows recorded.
 class Session : public testing::Test {
 protected:
-    Session() : m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
-
-    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
-    QString settingsFile() const { return data() + "Konfiguracja.cfg"; }
-    QString eventFile() const { return data() + QString::fromUtf8(kDefaultEventFile); }
+    QString data() const { return m_home.data(); }
+    QString settingsFile() const { return m_home.settingsFile(); }
+    QString eventFile() const { return m_home.eventFile(); }
 
     void writeSettings(std::uint16_t port, const QString& password = "", bool autoConnect = true) {
-        QDir().mkpath(data());
-        TConfig config;
-        config.Address = "127.0.0.1";
-        config.Port = port;
-        config.Password = password;
+        TConfig config = test::VelmarHome::serverAt("127.0.0.1", port, password);
         config.AutoConnect = autoConnect;
-        ASSERT_TRUE(config.SaveSettings(settingsFile()));
+        ASSERT_TRUE(m_home.writeSettings(config));
     }
     void writeTable(const std::vector<EventRow>& rows) {
         EventTable table;
@@ -73,8 +67,7 @@ protected:
                          [this](bool connecting) { m_connecting.push_back(connecting); });
     }
 
-    QTemporaryDir m_home;
-    test::ScopedEnv m_env;
+    test::VelmarHome m_home;
     RecordingInput m_input;
     RecordingOsd m_osd;
     std::vector<bool> m_states;

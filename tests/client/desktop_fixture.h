@@ -14,6 +14,7 @@
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
 #include "support/x_probe.h"
+#include "velmar_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,19 +80,14 @@ inline QPoint centreOfIcon(XProbe& probe, const QWidget* icon) {
 // over a data folder of its own and not connected.
 class VelmarWindowOnDesktop : public testing::Test {
 protected:
-    VelmarWindowOnDesktop()
-        : m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
-
     void SetUp() override {
         ASSERT_TRUE(m_probe.ready());
         // Qt keeps a balloon up while the mouse rests on it.
         m_probe.movePointer(QPoint(0, 0));
-        const QString data = m_home.path() + "/Vorsk/Telvorin/";
-        QDir().mkpath(data);
         TConfig config;
         config.AutoConnect = false;
         config.Port = 1;
-        ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+        ASSERT_TRUE(m_home.writeSettings(config));
         m_form = std::make_unique<velmar::TForm1>(m_session, std::make_unique<TTrayIcon>(),
                                                   QStringList{"velmar"});
     }
@@ -107,8 +103,7 @@ protected:
     }
 
     XProbe m_probe;
-    QTemporaryDir m_home;
-    ScopedEnv m_env;
+    VelmarHome m_home;
     RecordingInput m_input;
     ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
                             SessionPolicy::window()};

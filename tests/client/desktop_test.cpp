@@ -38,32 +38,16 @@ protected:
         ASSERT_TRUE(m_probe.ready());
         // Qt keeps a balloon up while the mouse rests on it.
         m_probe.movePointer(QPoint(0, 0));
-        m_tray.SetShellVersion50(true);
-        m_tray.SetVisible(true);
-        m_tray.SetIconType(TIconType::itUser);
+        m_tray.SetIconType(TIconType::User);
         m_tray.SetTip(QStringLiteral("Telvorin (włączone)"));
         m_tray.SetText(QStringLiteral("Kliknij, aby skonfigurować zdarzenia.."));
-        const auto plain = [this](const char* name) {
-            return [this, name](TTrayIcon&, TrayNotification) { m_events << name; };
-        };
-        const auto withButton = [this](const char* name) {
-            return [this, name](TTrayIcon&, Qt::MouseButton button, TrayNotification) {
-                const char* side = button == Qt::LeftButton     ? "left"
-                                   : button == Qt::RightButton  ? "right"
-                                   : button == Qt::MiddleButton ? "middle"
-                                                                : "other";
-                m_events << QStringLiteral("%1 %2").arg(QLatin1String(name), QLatin1String(side));
-            };
-        };
-        m_tray.OnButtonDown = withButton("ButtonDown");
-        m_tray.OnButtonUp = withButton("ButtonUp");
-        m_tray.OnButtonDblClick = withButton("ButtonDblClick");
-        m_tray.OnContextMenu = plain("ContextMenu");
-        m_tray.OnBalloonShow = plain("BalloonShow");
-        m_tray.OnBalloonHide = plain("BalloonHide");
-        m_tray.OnBalloonTimeOut = plain("BalloonTimeOut");
-        m_tray.OnBalloonUserClick = plain("BalloonUserClick");
-        m_tray.Loaded();
+        QObject::connect(&m_tray, &TTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             m_events << QStringLiteral("activated %1").arg(reason);
+                         });
+        QObject::connect(&m_tray, &TTrayIcon::messageClicked,
+                         [this] { m_events << QStringLiteral("messageClicked"); });
+        m_tray.SetVisible(true);
     }
 
     QWidget* embeddedIcon() { return embeddedTrayIcon(m_probe); }
@@ -90,12 +74,12 @@ protected:
 };
 
 TEST_F(TrayOnDesktop, IconIsEmbeddedInTheTrayHost) {
-    EXPECT_TRUE(m_tray.NotificationAreaAvailable());
+    EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_TRUE(m_tray.Visible());
     EXPECT_TRUE(waitUntil([&] { return embeddedIcon() != nullptr; }));
 }
 
-TEST_F(TrayOnDesktop, ClicksOnTheIconBecomeButtonEvents) {
+TEST_F(TrayOnDesktop, ClicksOnTheIconAreReportedWithTheirButton) {
     QWidget* icon = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (icon = embeddedIcon()) != nullptr; }));
     const QPoint centre = m_probe.placement(icon->winId()).geometry.center();
@@ -103,9 +87,9 @@ TEST_F(TrayOnDesktop, ClicksOnTheIconBecomeButtonEvents) {
         unsigned button; // X's numbering
         QStringList events;
     } cases[] = {
-        {1, {"ButtonDown left", "ButtonUp left"}},
-        {2, {"ButtonDown middle", "ButtonUp middle"}},
-        {3, {"ButtonDown right", "ButtonUp right", "ContextMenu"}},
+        {1, {QStringLiteral("activated %1").arg(QSystemTrayIcon::Trigger)}},
+        {2, {QStringLiteral("activated %1").arg(QSystemTrayIcon::MiddleClick)}},
+        {3, {QStringLiteral("activated %1").arg(QSystemTrayIcon::Context)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -126,11 +110,10 @@ TEST_F(TrayOnDesktop, BalloonShowsItsTextsAndReportsTheUsersClick) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Telvorin (włączone)"))) << texts.join(u'|');
     EXPECT_TRUE(texts.contains(QStringLiteral("Kliknij, aby skonfigurować zdarzenia..")))
         << texts.join(u'|');
-    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("BalloonShow")); }));
     EXPECT_TRUE(m_tray.BalloonVisible());
 
     m_probe.click(balloon->geometry().center(), 1);
-    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("BalloonUserClick")); }));
+    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("messageClicked")); }));
     EXPECT_FALSE(m_tray.BalloonVisible());
     EXPECT_TRUE(waitUntil([&] { return topLevelOfClass("QBalloonTip") == nullptr; }));
 
@@ -143,8 +126,7 @@ TEST_F(TrayOnDesktop, BalloonTimesOutOrIsTakenDown) {
     ASSERT_TRUE(waitUntil([&] { return embeddedIcon() != nullptr; }));
     m_tray.SetTimeout(300);
     m_tray.SetBalloonVisible(true);
-    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("BalloonTimeOut")); }));
-    EXPECT_FALSE(m_tray.BalloonVisible());
+    EXPECT_TRUE(waitUntil([&] { return !m_tray.BalloonVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return topLevelOfClass("QBalloonTip") == nullptr; }));
 
     m_tray.SetTimeout(TTrayIcon::kDefaultTimeout);
@@ -161,18 +143,17 @@ TEST_F(TrayOnDesktop, BalloonUnderTheMouseOutlivesItsTimeOut) {
     m_tray.SetTimeout(2000);
     m_tray.SetBalloonVisible(true);
     ASSERT_TRUE(restOnBalloon());
-    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("BalloonTimeOut")); }));
-    EXPECT_FALSE(m_tray.BalloonVisible());
+    EXPECT_TRUE(waitUntil([&] { return !m_tray.BalloonVisible(); }));
     QWidget* balloon = topLevelOfClass("QBalloonTip");
     ASSERT_NE(balloon, nullptr);
     m_probe.click(balloon->geometry().center(), 1);
-    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("BalloonUserClick")); }));
+    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("messageClicked")); }));
     EXPECT_TRUE(waitUntil([&] { return topLevelOfClass("QBalloonTip") == nullptr; }));
 
     takeEvents();
     m_tray.SetBalloonVisible(true);
     ASSERT_TRUE(restOnBalloon());
-    EXPECT_TRUE(waitUntil([&] { return m_events.contains(QStringLiteral("BalloonTimeOut")); }));
+    EXPECT_TRUE(waitUntil([&] { return !m_tray.BalloonVisible(); }));
     ASSERT_NE(topLevelOfClass("QBalloonTip"), nullptr);
     m_tray.SetVisible(false);
     EXPECT_EQ(topLevelOfClass("QBalloonTip"), nullptr);
@@ -247,23 +228,17 @@ TEST(OsdOnDesktop, ShownTranslucentAtTheCornerWithoutFocusThenGone) {
 TEST(VelmarOnDesktop, ARemotePressShowsItsNameAtTheCorner) {
     XProbe probe;
     ASSERT_TRUE(probe.ready());
-    QTemporaryDir home;
-    const QString data = home.path() + "/Vorsk/Telvorin/";
-    QDir().mkpath(data);
+    test::VelmarHome home;
     const std::string fifo = (home.path() + "/events").toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     test::NorrikServer norrik({"-source", "script:" + fifo});
 
-    TConfig config;
-    config.Address = "127.0.0.1";
-    config.Port = norrik.port();
-    ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+    ASSERT_TRUE(home.writeSettings(test::VelmarHome::serverAt("127.0.0.1", norrik.port())));
     EventTable table;
     table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"), "[+AF][-AF]",
                    QString::fromUtf8("Głośniej")}});
-    ASSERT_TRUE(table.SaveEventFile(data + QString::fromUtf8(kDefaultEventFile)));
+    ASSERT_TRUE(table.SaveEventFile(home.eventFile()));
 
-    test::ScopedEnv xdg("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
     test::Process velmar("velmar", {"--dry-run"}, true);
     const int writer = test::openFifoWriter(fifo, norrik.process());
     ASSERT_GE(writer, 0);

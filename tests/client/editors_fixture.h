@@ -10,6 +10,7 @@
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
 #include "support/when_shown.h"
+#include "velmar_home.h"
 
 #include "support/live_server.h"
 #include <QApplication>
@@ -89,21 +90,17 @@ inline void typeText(QWidget* widget, const QString& text) {
 class EditorsFixture : public testing::Test {
 protected:
     EditorsFixture()
-        : m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()),
-          m_configDirs("XDG_CONFIG_DIRS",
+        : m_configDirs("XDG_CONFIG_DIRS",
                        QFile::encodeName(m_home.path() + "/etc-xdg").constData()) {}
 
-    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
+    QString data() const { return m_home.data(); }
     QString defaultFile() const { return data() + QString::fromUtf8("Domyślna konfiguracja.ini"); }
 
     void writeSettings(std::uint16_t port, QString address = "127.0.0.1",
                        bool autoConnect = false) {
-        QDir().mkpath(data());
-        TConfig config;
-        config.Address = address;
-        config.Port = port;
+        TConfig config = VelmarHome::serverAt(address, port);
         config.AutoConnect = autoConnect;
-        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+        ASSERT_TRUE(m_home.writeSettings(config));
     }
 
     void create(QStringList arguments = {"velmar"}) {
@@ -151,8 +148,7 @@ protected:
         return {{id, "", button, "Symulacja klawiatury", "[+0D][-0D]", ""}};
     }
 
-    QTemporaryDir m_home;
-    ScopedEnv m_configHome;
+    VelmarHome m_home;
     ScopedEnv m_configDirs;
     RecordingInput m_input;
     ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},

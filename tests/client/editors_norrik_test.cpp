@@ -43,13 +43,9 @@ protected:
 
     // velmar connected to norrik, with its settings saved.
     void connectVelmar() {
-        QDir().mkpath(data());
-        TConfig config;
-        config.Address = "127.0.0.1";
-        config.Port = m_norrik->port();
-        config.Password = "K4m";
+        TConfig config = test::VelmarHome::serverAt("127.0.0.1", m_norrik->port(), "K4m");
         config.AutoConnect = false;
-        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+        ASSERT_TRUE(m_home.writeSettings(config));
         create();
         ASSERT_TRUE(m_norrik->connect("K4m")) << "norrik listens";
         connectNow();

@@ -127,8 +127,7 @@ const std::vector<EventRow> kMadeRows = {
 class VelmarInEachLanguage : public testing::TestWithParam<const Language*> {
 protected:
     VelmarInEachLanguage()
-        : m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()),
-          m_translation(GetParam()->code,
+        : m_translation(GetParam()->code,
                         translationsFolder(qEnvironmentVariable("TELVORIN_BIN_DIR") + u'/')) {}
 
     void SetUp() override {
@@ -138,13 +137,9 @@ protected:
                                                      std::vector<std::string>{"-password", "K4m"});
         ASSERT_TRUE(m_norrik->ready());
 
-        QDir().mkpath(data());
-        TConfig config;
-        config.Address = "127.0.0.1";
-        config.Port = m_norrik->port();
-        config.Password = "K4m";
+        TConfig config = test::VelmarHome::serverAt("127.0.0.1", m_norrik->port(), "K4m");
         config.AutoConnect = false;
-        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+        ASSERT_TRUE(m_home.writeSettings(config));
         m_form = std::make_unique<velmar::TForm1>(m_session, std::make_unique<TTrayIcon>(),
                                                   QStringList{"velmar"});
         velmar::InstallEditors(*m_form);
@@ -159,7 +154,7 @@ protected:
         m_norrik.reset();
     }
 
-    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
+    QString data() const { return m_home.data(); }
     const Language& language() const { return *GetParam(); }
 
     void click(QWidget* widget) {
@@ -256,8 +251,7 @@ protected:
     }
 
     XProbe m_probe;
-    QTemporaryDir m_home;
-    test::ScopedEnv m_env;
+    test::VelmarHome m_home;
     UiTranslation m_translation;
     std::unique_ptr<test::FedNorrik> m_norrik;
     RecordingInput m_input;
@@ -374,14 +368,12 @@ bool holdsBack(pid_t pid, int signal) {
 TEST(VelmarLanguagesOnDesktop, FilesFromAWindowsCopyStayAsTheyAreUnderEitherLanguage) {
     XProbe probe;
     ASSERT_TRUE(probe.ready());
-    QTemporaryDir home;
-    const QString data = home.path() + "/Vorsk/Telvorin/";
-    QDir().mkpath(data);
-    const QString settings = data + "Konfiguracja.cfg";
-    const QString table = data + u8(kDefaultEventFile);
+    test::VelmarHome home;
+    QDir().mkpath(home.data());
+    const QString settings = home.settingsFile();
+    const QString table = home.eventFile();
     test::writeBytes(settings, windowsSettings());
     test::writeBytes(table, windowsEventTable());
-    test::ScopedEnv xdg("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
 
     for (const char* language : {"en", "pl", "en"}) {
         SCOPED_TRACE(language);

@@ -6,7 +6,7 @@
 #include "support/live_server.h"
 #include "support/qt_print.h"
 #include "support/qt_wait.h"
-#include "support/scoped_env.h"
+#include "velmar_home.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,19 +30,13 @@ const QString kDisconnectedText = QString::fromUtf8("Kliknij, aby dostosować us
 // The main window over a recording notification area, in a data folder of its own.
 class MainWindow : public testing::Test {
 protected:
-    MainWindow()
-        : m_home(), m_env("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()).constData()) {}
-
-    QString data() const { return m_home.path() + "/Vorsk/Telvorin/"; }
+    QString data() const { return m_home.data(); }
 
     void writeSettings(std::uint16_t port, bool autoConnect = true, bool balloons = true) {
-        QDir().mkpath(data());
-        TConfig config;
-        config.Address = "127.0.0.1";
-        config.Port = port;
+        TConfig config = test::VelmarHome::serverAt("127.0.0.1", port);
         config.AutoConnect = autoConnect;
         config.BalloonHints = balloons;
-        ASSERT_TRUE(config.SaveSettings(data() + "Konfiguracja.cfg"));
+        ASSERT_TRUE(m_home.writeSettings(config));
     }
 
     void create(QStringList arguments = {"velmar"}) {
@@ -70,8 +64,7 @@ protected:
     QPushButton* connectButton() const { return m_form->findChild<QPushButton*>("Button4"); }
     bool connectedShown() const { return connectButton()->text() == QString::fromUtf8("Wyłącz"); }
 
-    QTemporaryDir m_home;
-    test::ScopedEnv m_env;
+    test::VelmarHome m_home;
     RecordingInput m_input;
     ClientSession m_session{m_input, [](const QString&, const QString&) {}, [](SessionAction) {},
                             SessionPolicy::window()};
@@ -161,30 +154,58 @@ TEST_F(MainWindow, EndingAsksOnlyWhileConnected) {
 TEST_F(MainWindow, TrayClicksShowAndHideAndABalloonClickIsNotUndone) {
     writeSettings(test::freePort(), false);
     create();
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible());
-    m_shell->notify(TrayNotification::RightButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Context);
     EXPECT_FALSE(m_form->isVisible());
 
-    m_shell->notify(TrayNotification::BalloonUserClick);
+    // Qt's balloon keeps its whole click; the next click on the icon hides the window.
+    emit m_shell->messageClicked();
     EXPECT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
-    EXPECT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible());
 
     struct Capture : EventCapture {
         void CaptureEvent(const QString&, const QString&) override {}
     } wizard;
     m_session.setEventCapture(&wizard);
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible()) << "nothing while the wizard is open";
     m_session.setEventCapture(nullptr);
 
     m_form->Button1Click();
     EXPECT_FALSE(m_form->isVisible());
+}
+
+// What each of Qt's reports on the icon does to the window and the balloon.
+TEST_F(MainWindow, EachClickOnTheIconDoesItsPart) {
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool togglesWindow;
+        bool showsBalloon;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, true, false},
+        // The second click of a double click, as the first one came as a Trigger.
+        {QSystemTrayIcon::DoubleClick, true, false},
+        {QSystemTrayIcon::MiddleClick, false, true},
+        {QSystemTrayIcon::Context, false, false},
+        {QSystemTrayIcon::Unknown, false, false},
+    };
+    writeSettings(test::freePort(), false);
+    create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        m_form->hide();
+        m_form->trayIcon().SetBalloonVisible(false);
+        m_shell->takeCalls();
+        emit m_shell->activated(c.reason);
+        EXPECT_EQ(m_form->isVisible(), c.togglesWindow);
+        EXPECT_EQ(m_form->trayIcon().BalloonVisible(), c.showsBalloon);
+        const QStringList calls = m_shell->takeCalls();
+        EXPECT_EQ(!calls.isEmpty() && calls.first().startsWith("balloon "), c.showsBalloon);
+    }
 }
 
 TEST_F(MainWindow, AboutBoxAndPanelFollowDane1) {
@@ -238,7 +259,7 @@ TEST_F(MainWindow, TheIconShowsTheProgramsNameAsItsTipFromTheStart) {
     writeSettings(test::freePort(), false);
     create();
     ASSERT_FALSE(m_calls->isEmpty());
-    EXPECT_EQ(m_calls->first(), "add Telvorin");
+    EXPECT_EQ(m_calls->first(), "show Telvorin");
 }
 
 // The notification area may start after the program (as at logon), or go away.
@@ -255,16 +276,14 @@ TEST_F(MainWindow, WithoutTheIconTheWindowStaysWithinReach) {
     EXPECT_TRUE(m_form->isMinimized()) << "\"OK\" minimises while there is no icon";
 
     m_shell->setAvailable(true);
-    m_shell->notify(TrayNotification::AreaCreated);
     EXPECT_TRUE(m_form->trayIcon().Visible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_FALSE(m_form->isMinimized()) << "a click on the icon brings the window up";
     m_form->Button1Click();
     EXPECT_FALSE(m_form->isVisible());
 
     m_shell->setAvailable(false);
-    m_shell->notify(TrayNotification::AreaGone);
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_TRUE(m_form->isMinimized());
 }
@@ -276,11 +295,10 @@ TEST_F(MainWindow, ABalloonClickedWhileTheWizardIsOpenSwallowsNoLaterClick) {
         void CaptureEvent(const QString&, const QString&) override {}
     } wizard;
     m_session.setEventCapture(&wizard);
-    m_shell->notify(TrayNotification::BalloonUserClick);
-    m_shell->notify(TrayNotification::LeftButtonUp); // the release of that same click
+    emit m_shell->messageClicked();
     m_session.setEventCapture(nullptr);
     ASSERT_TRUE(m_form->isVisible());
-    m_shell->notify(TrayNotification::LeftButtonUp);
+    emit m_shell->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(m_form->isVisible());
 }
 

@@ -8,6 +8,7 @@
 #include "support/scoped_env.h"
 #include "support/x_probe.h"
 #include "support/x_receiver.h"
+#include "velmar_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,16 +25,10 @@ namespace {
 using test::Process;
 using namespace std::chrono_literals;
 
-// The settings velmar finds under `home` as its XDG_CONFIG_HOME.
-void writeSettings(const QString& home, const QString& address, std::uint16_t port,
+// The settings velmar finds in `home`.
+void writeSettings(const test::VelmarHome& home, const QString& address, std::uint16_t port,
                    const QString& password) {
-    const QString data = home + "/Vorsk/Telvorin/";
-    QDir().mkpath(data);
-    TConfig config;
-    config.Address = address;
-    config.Port = port;
-    config.Password = password;
-    ASSERT_TRUE(config.SaveSettings(data + "Konfiguracja.cfg"));
+    ASSERT_TRUE(home.writeSettings(test::VelmarHome::serverAt(address, port, password)));
 }
 
 // What headless velmar says of its connection.
@@ -46,7 +41,6 @@ class HeadlessVelmar : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
         m_fifo = m_home.filePath("events").toStdString();
         ASSERT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
         m_port = test::freePort();
@@ -56,15 +50,14 @@ protected:
         m_writer = test::openFifoWriter(m_fifo, *m_norrik);
         ASSERT_GE(m_writer, 0);
 
-        writeSettings(m_home.path(), "127.0.0.1", m_port, "K4m");
-        const QString data = m_home.path() + "/Vorsk/Telvorin/";
+        writeSettings(m_home, "127.0.0.1", m_port, "K4m");
         EventTable table;
         table.append({{"A1", "", "On", QString::fromUtf8("Symulacja klawiatury"),
                        "[+11][+43][-43][-11]", "Kopiuj"}});
         table.append({{"B2", "", "On", QString::fromUtf8("Użycie funkcji"),
                        QString::fromUtf8("Przełączenie wyświetlania komunikatów (OSD)"), "OSD"}});
-        m_settingsFile = data + "Konfiguracja.cfg";
-        m_eventFile = data + QString::fromUtf8(kDefaultEventFile);
+        m_settingsFile = m_home.settingsFile();
+        m_eventFile = m_home.eventFile();
         ASSERT_TRUE(table.SaveEventFile(m_eventFile));
     }
     void TearDown() override {
@@ -102,7 +95,7 @@ protected:
         FAIL() << "velmar never showed " << shown;
     }
 
-    QTemporaryDir m_home;
+    test::VelmarHome m_home;
     std::string m_fifo;
     int m_writer = -1;
     std::uint16_t m_port = 0;
@@ -220,11 +213,12 @@ TEST_F(HeadlessVelmar, TellsOnceWhyItIsNotConnected) {
         {"no such host", m_port, "K4m", "velmar: not connected: host no such host unknown"},
     };
     // All at once, watched for two retries each.
-    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<test::VelmarHome>> homes;
     std::vector<std::unique_ptr<Process>> clients;
     for (const auto& c : cases) {
-        homes.push_back(std::make_unique<QTemporaryDir>());
-        writeSettings(homes.back()->path(), c.address, c.port, c.password);
+        homes.push_back(
+            std::make_unique<test::VelmarHome>(test::VelmarHome::Environment::Untouched));
+        writeSettings(*homes.back(), c.address, c.port, c.password);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(homes.back()->path()));
         clients.push_back(std::make_unique<Process>(
             "velmar", std::vector<std::string>{"--headless", "--dry-run"}, true));
@@ -322,8 +316,7 @@ TEST(VelmarCommandLine, AMistypedOptionGivesTheUsageAndStatus2) {
 
 // Qt's own options, and "-autorun" in any letter case, are no mistakes.
 TEST(VelmarCommandLine, TakesQtOptionsAndAutorunInAnyCase) {
-    QTemporaryDir home;
-    test::ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.path()).constData());
+    test::VelmarHome home;
     Process velmar("velmar",
                    {"--headless", "--dry-run", "-AUTORUN", "-style", "fusion", "--reverse",
                     "-platform", "offscreen"},
