@@ -1,13 +1,40 @@
 #include "system_tray_shell.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QGuiApplication>
 
 namespace telvorin {
+namespace {
 
-SystemTrayShell::SystemTrayShell() {
+// Qt chooses between its StatusNotifierItem and the XEmbed tray once per process, at its first
+// tray icon, by whether a StatusNotifier host is registered then; it never chooses again.
+bool qtTrayOnBus() {
+    static const bool onBus = [] {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return false;
+        const QString service = QString::fromLatin1(StatusNotifierItem::kWatcherService);
+        QDBusInterface watcher(service, QStringLiteral("/StatusNotifierWatcher"), service, bus);
+        return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return onBus;
+}
+
+} // namespace
+
+SystemTrayShell::SystemTrayShell(QDBusConnection bus)
+    : m_qtOnBus(qtTrayOnBus()), m_item(std::move(bus)) {
     connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayShell::activated);
+    // Where Qt's icon is on the bus already, it follows the watcher itself.
+    if (!m_qtOnBus) {
+        connect(&m_item, &StatusNotifierItem::activated, this, &TrayShell::activated);
+        connect(&m_item, &StatusNotifierItem::hostChanged, this, [this](bool available) {
+            if (!available)
+                m_item.hide();
+            areaChanged();
+        });
+    }
     connect(&m_icon, &QSystemTrayIcon::messageClicked, this, [this] {
         // Qt closes the balloon on a click.
         m_messageUp = false;
@@ -30,16 +57,26 @@ SystemTrayShell::~SystemTrayShell() {
     hideMessage();
 }
 
+bool SystemTrayShell::onItem() const {
+    return !m_qtOnBus && m_item.hostAvailable();
+}
+
 bool SystemTrayShell::isAvailable() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return onItem() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool SystemTrayShell::supportsMessages() const {
-    return QSystemTrayIcon::supportsMessages();
+    return !onItem() && QSystemTrayIcon::supportsMessages();
 }
 
 bool SystemTrayShell::show(const QIcon& icon, const QString& tip) {
-    if (!isAvailable())
+    if (onItem()) {
+        hideMessage();
+        m_icon.hide();
+        return m_item.show(icon, tip);
+    }
+    m_item.hide();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     m_icon.setIcon(icon);
     m_icon.setToolTip(tip);
@@ -51,6 +88,7 @@ void SystemTrayShell::hide() {
     // Qt would leave the balloon up, still pointing at the icon.
     hideMessage();
     m_icon.hide();
+    m_item.hide();
 }
 
 void SystemTrayShell::showMessage(const QString& title, const QString& text, TIconType icon,
@@ -82,9 +120,7 @@ void SystemTrayShell::hideMessage() {
     // Where the desktop hosts StatusNotifierItems, Qt shows balloons as desktop
     // notifications that it cannot take down; an empty one would only add an empty
     // notification. They go away by themselves.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() &&
-        bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+    if (m_qtOnBus)
         return;
     // Qt's own balloon: an empty message takes it down.
     m_icon.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
