@@ -115,7 +115,11 @@ public:
     int WindowId() const { return 0; }
     QString IconName() const { return {}; }
     SniPixmaps IconPixmap() const { return pixmapsOf(m_item->icon()); }
-    SniToolTip ToolTip() const { return {{}, {}, m_item->tip(), {}}; }
+    SniToolTip ToolTip() const {
+        if (m_item->message().isEmpty())
+            return {{}, {}, m_item->tip(), {}};
+        return {{}, {}, m_item->messageTitle(), m_item->message()};
+    }
     bool ItemIsMenu() const { return false; }
 
 public slots:
@@ -184,12 +188,18 @@ bool StatusNotifierItem::show(const QIcon& icon, const QString& tip) {
 }
 
 void StatusNotifierItem::registerWithWatcher() {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kWatcherService),
-                                                       kWatcherPath,
-                                                       QString::fromLatin1(kWatcherService),
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kWatcherService), kWatcherPath, QString::fromLatin1(kWatcherService),
+        QStringLiteral("RegisterStatusNotifierItem"));
     call << m_service;
     m_bus.asyncCall(call);
+}
+
+void StatusNotifierItem::setMessage(const QString& title, const QString& text) {
+    m_messageTitle = title;
+    m_message = text;
+    if (m_served)
+        emit findChild<StatusNotifierItemAdaptor*>()->NewToolTip();
 }
 
 void StatusNotifierItem::hide() {

@@ -28,10 +28,15 @@ public:
     bool show(const QIcon& icon, const QString& tip);
     void hide();
     bool shown() const { return m_shown; }
+    // The hover tip shows the last balloon's texts, so that they stay to be read where no
+    // notification service shows them.
+    void setMessage(const QString& title, const QString& text);
 
     // What the host reads; the names are the interface's own.
     const QIcon& icon() const { return m_icon; }
     const QString& tip() const { return m_tip; }
+    const QString& messageTitle() const { return m_messageTitle; }
+    const QString& message() const { return m_message; }
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
@@ -46,6 +51,8 @@ private:
     QString m_service;
     QIcon m_icon;
     QString m_tip;
+    QString m_messageTitle;
+    QString m_message;
     bool m_shown = false;
     bool m_served = false;
 };
