@@ -1,14 +1,33 @@
 #include "system_tray_shell.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 
 namespace telvorin {
 
-SystemTrayShell::SystemTrayShell() {
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayShell::activated);
-    connect(&m_icon, &QSystemTrayIcon::messageClicked, this, [this] {
+SystemTrayShell::SystemTrayShell(QDBusConnection bus) : m_item(bus), m_notifications(bus) {
+    connect(&m_item, &StatusNotifierItem::activated, this, &TrayShell::activated);
+    connect(&m_item, &StatusNotifierItem::hostChanged, this, [this](bool available) {
+        if (!available)
+            m_item.hide();
+        areaChanged();
+    });
+    connect(&m_notifications, &DesktopNotifications::clicked, this, &TrayShell::messageClicked);
+    if (!m_item.hostAvailable())
+        qtIcon();
+}
+
+SystemTrayShell::~SystemTrayShell() {
+    if (m_icon)
+        m_icon->disconnect(this);
+    hideMessage();
+}
+
+QSystemTrayIcon* SystemTrayShell::qtIcon() {
+    if (m_icon)
+        return m_icon.get();
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, &TrayShell::activated);
+    connect(m_icon.get(), &QSystemTrayIcon::messageClicked, this, [this] {
         // Qt closes the balloon on a click.
         m_messageUp = false;
         emit messageClicked();
@@ -21,81 +40,117 @@ SystemTrayShell::SystemTrayShell() {
         QMetaObject::normalizedSignature("systemTrayWindowChanged(QScreen*)");
     if (native && native->metaObject()->indexOfSignal(changed.constData()) >= 0) {
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(areaChanged()));
-        isAvailable();
+        QSystemTrayIcon::isSystemTrayAvailable();
     }
+    return m_icon.get();
 }
 
-SystemTrayShell::~SystemTrayShell() {
-    m_icon.disconnect(this);
-    hideMessage();
+bool SystemTrayShell::qtAreaAvailable() const {
+    return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool SystemTrayShell::isAvailable() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return m_item.hostAvailable() || qtAreaAvailable();
 }
 
 bool SystemTrayShell::supportsMessages() const {
-    return QSystemTrayIcon::supportsMessages();
+    // Without a notification service the texts still reach the hover tip.
+    if (m_item.hostAvailable())
+        return true;
+    return m_icon && QSystemTrayIcon::supportsMessages();
 }
 
 bool SystemTrayShell::show(const QIcon& icon, const QString& tip) {
-    if (!isAvailable())
+    if (m_item.hostAvailable()) {
+        if (m_icon) {
+            hideMessage();
+            m_icon->hide();
+        }
+        return m_item.show(icon, tip);
+    }
+    hideMessage();
+    m_item.hide();
+    QSystemTrayIcon* qt = qtIcon();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
-    m_icon.setIcon(icon);
-    m_icon.setToolTip(tip);
-    m_icon.show();
-    return m_icon.isVisible();
+    qt->setIcon(icon);
+    qt->setToolTip(tip);
+    qt->show();
+    return qt->isVisible();
 }
 
 void SystemTrayShell::hide() {
     // Qt would leave the balloon up, still pointing at the icon.
     hideMessage();
-    m_icon.hide();
+    if (m_icon)
+        m_icon->hide();
+    m_item.hide();
 }
 
 void SystemTrayShell::showMessage(const QString& title, const QString& text, TIconType icon,
                                   int msecs) {
+    if (m_item.shown()) {
+        m_item.setMessage(title, text);
+        if (!m_notifications.available())
+            return;
+        switch (icon) {
+        case TIconType::Info:
+            m_notifications.show(title, text, QStringLiteral("dialog-information"), msecs);
+            break;
+        case TIconType::Warning:
+            m_notifications.show(title, text, QStringLiteral("dialog-warning"), msecs);
+            break;
+        case TIconType::Error:
+            m_notifications.show(title, text, QStringLiteral("dialog-error"), msecs);
+            break;
+        case TIconType::User:
+        case TIconType::None:
+            m_notifications.show(title, text, QString(), msecs);
+            break;
+        }
+        return;
+    }
+    if (!m_icon)
+        return;
     switch (icon) {
     case TIconType::User:
-        m_icon.showMessage(title, text, m_icon.icon(), msecs);
+        m_icon->showMessage(title, text, m_icon->icon(), msecs);
         break;
     case TIconType::Info:
-        m_icon.showMessage(title, text, QSystemTrayIcon::Information, msecs);
+        m_icon->showMessage(title, text, QSystemTrayIcon::Information, msecs);
         break;
     case TIconType::Warning:
-        m_icon.showMessage(title, text, QSystemTrayIcon::Warning, msecs);
+        m_icon->showMessage(title, text, QSystemTrayIcon::Warning, msecs);
         break;
     case TIconType::Error:
-        m_icon.showMessage(title, text, QSystemTrayIcon::Critical, msecs);
+        m_icon->showMessage(title, text, QSystemTrayIcon::Critical, msecs);
         break;
     case TIconType::None:
-        m_icon.showMessage(title, text, QSystemTrayIcon::NoIcon, msecs);
+        m_icon->showMessage(title, text, QSystemTrayIcon::NoIcon, msecs);
         break;
     }
     m_messageUp = true;
 }
 
 void SystemTrayShell::hideMessage() {
-    if (!m_messageUp || !m_icon.isVisible())
+    m_notifications.close();
+    if (!m_messageUp || !m_icon || !m_icon->isVisible())
         return;
     m_messageUp = false;
-    // Where the desktop hosts StatusNotifierItems, Qt shows balloons as desktop
-    // notifications that it cannot take down; an empty one would only add an empty
-    // notification. They go away by themselves.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() &&
-        bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
-        return;
     // Qt's own balloon: an empty message takes it down.
-    m_icon.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
+    m_icon->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
 }
 
 void SystemTrayShell::areaChanged() {
+    // With the watcher gone, Qt's icon may now be made without going onto the bus.
+    if (!m_item.hostAvailable())
+        qtIcon();
     const bool available = isAvailable();
     if (!available) {
         // Hidden here, so that only the tray icon puts the icon into the next area.
         m_messageUp = false;
-        m_icon.hide();
+        if (m_icon)
+            m_icon->hide();
     }
     emit availabilityChanged(available);
 }

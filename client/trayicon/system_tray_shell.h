@@ -1,18 +1,24 @@
 #pragma once
 
+#include "desktop_notifications.h"
+#include "status_notifier_item.h"
 #include "tray_shell.h"
 
+#include <QDBusConnection>
 #include <QSystemTrayIcon>
+#include <memory>
 
 namespace telvorin {
 
-// The notification area through QSystemTrayIcon: an XEmbed tray on X11, a
-// StatusNotifierItem where the desktop has one. Needs a QApplication. On X11 the XEmbed
-// notification area is watched, so that one starting later gets the icon.
+// The desktop's notification area: a StatusNotifier host (waybar, Plasma, GNOME's
+// AppIndicator extension) through its watcher on `bus`, else the XEmbed tray of X11 through
+// QSystemTrayIcon. Needs a QApplication. Both are watched, so that an area starting later or
+// anew gets the icon; with both, the icon goes to the StatusNotifier host. There, balloons
+// are the desktop's notifications, and their texts also the icon's hover tip.
 class SystemTrayShell : public TrayShell {
     Q_OBJECT
 public:
-    SystemTrayShell();
+    explicit SystemTrayShell(QDBusConnection bus = QDBusConnection::sessionBus());
     ~SystemTrayShell() override;
 
     bool isAvailable() const override;
@@ -26,7 +32,15 @@ private slots:
     void areaChanged();
 
 private:
-    QSystemTrayIcon m_icon;
+    // Qt's icon, made only while no StatusNotifier watcher runs: Qt chooses between the bus
+    // and the XEmbed tray once per process, at its first icon, and would otherwise put a
+    // second icon of its own on the bus.
+    QSystemTrayIcon* qtIcon();
+    bool qtAreaAvailable() const;
+
+    StatusNotifierItem m_item;
+    DesktopNotifications m_notifications;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
     bool m_messageUp = false; // Qt may still show one
 };
 

@@ -1,5 +1,6 @@
 #include "desktop_services.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <X11/Xlib.h>
 #include <thread>
@@ -43,12 +44,26 @@ PrivateBus::PrivateBus() {
     if (daemon.isEmpty() || !m_folder.isValid())
         return;
     const QString socket = m_folder.filePath(QStringLiteral("bus"));
+    // A session bus without the machine's service files, so that no service the test does
+    // not serve itself is started on demand.
+    const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><auth>EXTERNAL</auth><listen>unix:path=" +
+                   QFile::encodeName(socket) +
+                   "</listen><policy context=\"default\"><allow send_destination=\"*\" "
+                   "eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n") < 0)
+        return;
+    file.close();
     // The daemon prints its address once it accepts connections; the socket's file
     // appears a moment before that.
     m_process = std::make_unique<Process>(
         daemon.toStdString(),
-        std::vector<std::string>{"--session", "--nofork", "--nopidfile", "--print-address",
-                                 "--address=unix:path=" + socket.toStdString()},
+        std::vector<std::string>{"--config-file=" + config.toStdString(), "--nofork", "--nopidfile",
+                                 "--print-address"},
         true);
     const auto printed = m_process->readLine();
     m_ready = printed && !printed->empty();

@@ -1,0 +1,96 @@
+#include "desktop_notifications.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+
+namespace telvorin {
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+
+QDBusMessage methodCall(const QString& method) {
+    const QString service = QString::fromLatin1(DesktopNotifications::kService);
+    return QDBusMessage::createMethodCall(service, kPath, service, method);
+}
+
+} // namespace
+
+DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* owner)
+    : QObject(owner), m_bus(std::move(bus)) {
+    const QString service = QString::fromLatin1(kService);
+    m_bus.connect(service, kPath, service, QStringLiteral("ActionInvoked"), this,
+                  SLOT(actionInvoked(uint, QString)));
+    m_bus.connect(service, kPath, service, QStringLiteral("NotificationClosed"), this,
+                  SLOT(notificationClosed(uint, uint)));
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    m_bus.disconnect(QString::fromLatin1(kService), kPath, QString::fromLatin1(kService),
+                     QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+    m_bus.disconnect(QString::fromLatin1(kService), kPath, QString::fromLatin1(kService),
+                     QStringLiteral("NotificationClosed"), this,
+                     SLOT(notificationClosed(uint, uint)));
+}
+
+bool DesktopNotifications::available() const {
+    if (!m_bus.isConnected())
+        return false;
+    const QString service = QString::fromLatin1(kService);
+    QDBusConnectionInterface* bus = m_bus.interface();
+    return bus->isServiceRegistered(service) ||
+           bus->activatableServiceNames().value().contains(service);
+}
+
+void DesktopNotifications::show(const QString& title, const QString& text, const QString& icon,
+                                int msecs) {
+    QDBusMessage notify = methodCall(QStringLiteral("Notify"));
+    // The default action is what a click on the notification does; its label rarely shows.
+    notify << QStringLiteral("Telvorin") << m_id << icon << title << text
+           << QStringList{kDefaultAction, title} << QVariantMap() << msecs;
+    m_waiting = true;
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<uint> reply = *call;
+                if (!reply.isValid())
+                    return;
+                if (m_waiting) {
+                    m_waiting = false;
+                    m_id = reply.value();
+                    return;
+                }
+                // Taken down before its number came.
+                QDBusMessage close = methodCall(QStringLiteral("CloseNotification"));
+                close << reply.value();
+                m_bus.asyncCall(close);
+            });
+}
+
+void DesktopNotifications::close() {
+    m_waiting = false;
+    if (m_id == 0)
+        return;
+    QDBusMessage call = methodCall(QStringLiteral("CloseNotification"));
+    call << m_id;
+    m_bus.asyncCall(call);
+    m_id = 0;
+}
+
+void DesktopNotifications::actionInvoked(uint id, const QString& action) {
+    if (id == 0 || id != m_id || action != kDefaultAction)
+        return;
+    m_id = 0;
+    emit clicked();
+}
+
+void DesktopNotifications::notificationClosed(uint id, uint) {
+    if (id != 0 && id == m_id)
+        m_id = 0;
+}
+
+} // namespace telvorin
