@@ -28,7 +28,7 @@ trap 'exit 0' INT TERM
 # and velmar is told the same language. The first of the desktop's languages that is one
 # of the two decides, as velmar's own choice would.
 language=en
-for wanted in ${LANGUAGE//:/ } ${LC_ALL:-} ${LC_MESSAGES:-} ${LANG:-}; do
+for wanted in ${LANGUAGE:+${LANGUAGE//:/ }} ${LC_ALL:-} ${LC_MESSAGES:-} ${LANG:-}; do
     case $wanted in
     pl*) language=pl && break ;;
     en*) break ;;
