@@ -3,8 +3,19 @@
 #include <QGuiApplication>
 
 namespace telvorin {
+namespace {
+
+// How long a balloon waits for the notification area to place the icon, and how often it
+// looks meanwhile: the area embeds the icon a moment after it is shown.
+constexpr auto kPlacementPatience = std::chrono::seconds(2);
+constexpr auto kPlacementStep = std::chrono::milliseconds(50);
+
+} // namespace
 
 SystemTrayShell::SystemTrayShell(QDBusConnection bus) : m_item(bus), m_notifications(bus) {
+    m_placementTimer.setSingleShot(true);
+    m_placementTimer.setInterval(kPlacementStep);
+    connect(&m_placementTimer, &QTimer::timeout, this, &SystemTrayShell::showPendingMessage);
     connect(&m_item, &StatusNotifierItem::activated, this, &TrayShell::activated);
     connect(&m_item, &StatusNotifierItem::hostChanged, this, [this](bool available) {
         if (!available)
@@ -112,7 +123,27 @@ void SystemTrayShell::showMessage(const QString& title, const QString& text, TIc
     }
     if (!m_icon)
         return;
-    switch (icon) {
+    m_pending = PendingMessage{title, text, icon, msecs,
+                               std::chrono::steady_clock::now() + kPlacementPatience};
+    showPendingMessage();
+}
+
+void SystemTrayShell::showPendingMessage() {
+    if (!m_pending || !m_icon)
+        return;
+    // Until the area has taken the icon in, Qt gives it no place (or the origin of its own
+    // window); a panel whose first icon really sits at the origin only waits the patience.
+    const QRect place = m_icon->geometry();
+    const bool placed = !place.isEmpty() && !place.topLeft().isNull();
+    if (!placed && std::chrono::steady_clock::now() < m_pending->giveUpAt) {
+        m_placementTimer.start();
+        return;
+    }
+    const PendingMessage message = *std::exchange(m_pending, std::nullopt);
+    const QString& title = message.title;
+    const QString& text = message.text;
+    const int msecs = message.msecs;
+    switch (message.icon) {
     case TIconType::User:
         m_icon->showMessage(title, text, m_icon->icon(), msecs);
         break;
@@ -133,6 +164,8 @@ void SystemTrayShell::showMessage(const QString& title, const QString& text, TIc
 }
 
 void SystemTrayShell::hideMessage() {
+    m_pending.reset();
+    m_placementTimer.stop();
     m_notifications.close();
     if (!m_messageUp || !m_icon || !m_icon->isVisible())
         return;
@@ -149,6 +182,7 @@ void SystemTrayShell::areaChanged() {
     if (!available) {
         // Hidden here, so that only the tray icon puts the icon into the next area.
         m_messageUp = false;
+        m_pending.reset();
         if (m_icon)
             m_icon->hide();
     }

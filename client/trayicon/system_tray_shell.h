@@ -6,7 +6,10 @@
 
 #include <QDBusConnection>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace telvorin {
 
@@ -30,6 +33,7 @@ public:
 
 private slots:
     void areaChanged();
+    void showPendingMessage();
 
 private:
     // Qt's icon, made only while no StatusNotifier watcher runs: Qt chooses between the bus
@@ -42,6 +46,18 @@ private:
     DesktopNotifications m_notifications;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     bool m_messageUp = false; // Qt may still show one
+
+    // A balloon asked for before the area has placed the icon: Qt points it at the icon's
+    // place, so it waits for one, a little while at most.
+    struct PendingMessage {
+        QString title;
+        QString text;
+        TIconType icon;
+        int msecs;
+        std::chrono::steady_clock::time_point giveUpAt;
+    };
+    std::optional<PendingMessage> m_pending;
+    QTimer m_placementTimer;
 };
 
 } // namespace telvorin

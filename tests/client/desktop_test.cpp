@@ -122,6 +122,20 @@ TEST_F(TrayOnDesktop, BalloonShowsItsTextsAndReportsTheUsersClick) {
     EXPECT_TRUE(waitUntil([&] { return topLevelOfClass("QBalloonTip") != nullptr; }));
 }
 
+// A balloon asked for at once, before the tray host has embedded the icon (velmar's
+// "connected" balloon at start), still points at the icon.
+TEST_F(TrayOnDesktop, ABalloonAskedForAtOnceIsShownAtTheIcon) {
+    m_tray.SetBalloonVisible(true);
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (balloon = shownBalloon()) != nullptr; }));
+    QWidget* icon = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (icon = embeddedIcon()) != nullptr; }));
+    const QRect iconPlace = m_probe.placement(icon->winId()).geometry;
+    EXPECT_TRUE(balloon->geometry().adjusted(-8, -8, 8, 8).intersects(iconPlace))
+        << "balloon at " << balloon->geometry().x() << ',' << balloon->geometry().y()
+        << ", icon at " << iconPlace.x() << ',' << iconPlace.y();
+}
+
 TEST_F(TrayOnDesktop, BalloonTimesOutOrIsTakenDown) {
     ASSERT_TRUE(waitUntil([&] { return embeddedIcon() != nullptr; }));
     m_tray.SetTimeout(300);
