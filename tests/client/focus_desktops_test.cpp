@@ -154,11 +154,13 @@ TEST(SwayFocus, APressRunsTheRowOfTheFocusedNativeOrXWaylandWindow) {
     rig.start({{"41", "terminal.foot"}, {"42", "XBeta"}, {"43", "!terminal.foot,!xbeta"}});
     EXPECT_EQ(rig.press(), "key down 0x43\n");
 
-    sway.command("exec foot --app-id terminal.foot --title Pierwsze");
+    // sway runs them as its own user, whose login shell may refuse a session: each runs a
+    // command that stays instead.
+    sway.command("exec foot --app-id terminal.foot --title Pierwsze sleep 600");
     ASSERT_TRUE(waitUntil([&] { return focusIs(*tracker, "terminal.foot"); }, 30s));
     EXPECT_EQ(rig.press(), "key down 0x41\n");
 
-    sway.command("exec xterm -name xbeta-instance -class XBeta -T Drugie");
+    sway.command("exec xterm -name xbeta-instance -class XBeta -T Drugie -e sleep 600");
     ASSERT_TRUE(waitUntil([&] { return focusIs(*tracker, "XBeta"); }, 30s));
     EXPECT_EQ(tracker->focused().ids, (QStringList{"xbeta-instance", "XBeta"}));
     EXPECT_EQ(rig.press(), "key down 0x42\n");
