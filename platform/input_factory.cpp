@@ -52,9 +52,11 @@ InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvir
 }
 
 std::string_view waylandInputAdvice() {
-    return "To reach every program, let the user at the seat write to /dev/uinput: copy "
-           "/usr/share/doc/telvorin/60-telvorin-uinput.rules to /etc/udev/rules.d/ and log in "
-           "again (README, \"Typing on Wayland\").";
+    static const std::string advice =
+        "To reach every program, let the user at the seat write to /dev/uinput: copy " +
+        std::string(kUinputRuleFile) +
+        " to /etc/udev/rules.d/ and log in again (README, \"Typing on Wayland\").";
+    return advice;
 }
 
 namespace {
@@ -122,6 +124,8 @@ std::unique_ptr<InputBackend> createInputBackend(const InputBackendOptions& opti
     found.missesWaylandPrograms =
         waylandSession(options) && options.requested != InputBackendKind::Recording &&
         (found.kind == InputBackendKind::XTest || found.kind == InputBackendKind::Recording);
+    found.reachesNothing = found.kind == InputBackendKind::Recording &&
+                           options.requested != InputBackendKind::Recording;
     if (found.missesWaylandPrograms) {
         if (found.kind == InputBackendKind::XTest)
             qWarning("Keys and mouse reach only X11 programs here, not the Wayland programs of "

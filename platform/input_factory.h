@@ -39,7 +39,13 @@ struct InputOutcome {
     InputBackendKind kind = InputBackendKind::Recording; // the back end in use
     // A Wayland session whose native programs get none of it (XTest reaches XWayland's).
     bool missesWaylandPrograms = false;
+    // No program gets any of it: it is only printed, though nobody asked for that.
+    bool reachesNothing = false;
 };
+
+// The udev rule that lets the user at the seat write to /dev/uinput, as the package installs it.
+inline constexpr std::string_view kUinputRuleFile =
+    "/usr/share/doc/telvorin/60-telvorin-uinput.rules";
 
 // What to do so that input reaches every program of a Wayland session.
 std::string_view waylandInputAdvice();

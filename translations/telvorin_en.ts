@@ -1339,6 +1339,18 @@ Lista zdarzeń pozostała bez zmian.</source>
 
 The event list has not been changed.</translation>
     </message>
+    <message>
+        <source>Klawisze i mysz nie docierają do żadnego programu.</source>
+        <translation>Keys and mouse reach no program.</translation>
+    </message>
+    <message>
+        <source>Klawisze i mysz docierają tylko do programów X11, nie do programów Wayland tej sesji.</source>
+        <translation>Keys and mouse reach only X11 programs, not the Wayland programs of this session.</translation>
+    </message>
+    <message>
+        <source>Aby docierały do wszystkich, pozwól na zapis do /dev/uinput: skopiuj %1 do /etc/udev/rules.d/ i zaloguj się ponownie.</source>
+        <translation>To reach every program, allow writing to /dev/uinput: copy %1 to /etc/udev/rules.d/ and log in again.</translation>
+    </message>
 </context>
 <context>
     <name>telvorin::velmar::TForm2</name>

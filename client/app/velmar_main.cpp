@@ -190,6 +190,7 @@ std::optional<int> parseOptions(int argc, char** argv, const telvorin::UiLanguag
 // What actions reach: the desktop, or standard output in a dry run.
 struct ActionOutlets {
     std::unique_ptr<telvorin::InputBackend> input;
+    telvorin::InputOutcome inputOutcome;
     telvorin::ActionExecutor::LaunchCall launch;
     telvorin::ActionExecutor::SessionCall session;
     std::unique_ptr<telvorin::SessionControl> sessionControl;
@@ -210,7 +211,7 @@ ActionOutlets makeOutlets(const Options& options) {
         };
         return outlets;
     }
-    outlets.input = createInputBackend(options.input);
+    outlets.input = createInputBackend(options.input, &outlets.inputOutcome);
     outlets.launch = [](const QString& file, const QString& parameters) {
         Launcher::launch(file, parameters);
     };
@@ -270,13 +271,14 @@ void runHeadless(telvorin::ClientSession& session) {
     session.stop();
 }
 
-void runTray(telvorin::ClientSession& session) {
+void runTray(telvorin::ClientSession& session, const telvorin::InputOutcome& input) {
     using namespace telvorin;
     TLayeredWindow osd;
     session.engine().setOsd(&osd);
     {
         velmar::TForm1 form(session, std::make_unique<TTrayIcon>(), QCoreApplication::arguments());
         velmar::InstallEditors(form);
+        form.ShowInputProblem(input);
         QObject::connect(&form, &velmar::TForm1::terminateRequested, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         QCoreApplication::exec();
@@ -313,6 +315,6 @@ int main(int argc, char** argv) {
     if (options.headless)
         runHeadless(session);
     else
-        runTray(session);
+        runTray(session, outlets.inputOutcome);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "desktop/app_icon.h"
 #include "message_box.h"
 #include "platform/data_folder.h"
+#include "platform/input_factory.h"
 #include "tool_icons.h"
 
 #include <QApplication>
@@ -206,7 +207,15 @@ void TForm1::buildControls() {
         bottom->addWidget(button);
     bottom->addStretch(1);
     bottom->addWidget(m_hideButton);
+    m_inputNotice = new QLabel(this);
+    m_inputNotice->setObjectName(QStringLiteral("InputNotice"));
+    m_inputNotice->setWordWrap(true);
+    m_inputNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_inputNotice->setFrameShape(QFrame::StyledPanel);
+    m_inputNotice->setMargin(4);
+    m_inputNotice->hide();
     auto* whole = new QVBoxLayout(this);
+    whole->addWidget(m_inputNotice);
     whole->addLayout(top, 1);
     whole->addLayout(bottom);
 
@@ -280,6 +289,13 @@ void TForm1::ShowConnectionState(bool connected) {
     const QString text = tr(state.text);
     if (m_trayIcon->Text() == text)
         return;
+    // The input problem is told once; the state stays in the tip and on the button.
+    if (m_inputBalloon && m_trayIcon->BalloonVisible()) {
+        m_trayIcon->SetTip(tr(state.tip));
+        m_trayIcon->SetText(text);
+        return;
+    }
+    m_inputBalloon = false;
     m_trayIcon->SetBalloonVisible(false);
     m_trayIcon->SetTip(tr(state.tip));
     m_trayIcon->SetText(text);
@@ -356,6 +372,42 @@ void TForm1::TrayIcon1ButtonUp(Qt::MouseButton button) {
 void TForm1::TrayIcon1ButtonDown(Qt::MouseButton button) {
     if (button == Qt::MiddleButton)
         m_trayIcon->SetBalloonVisible(true);
+}
+
+void TForm1::ShowInputProblem(const InputOutcome& outcome) {
+    QString problem;
+    if (outcome.reachesNothing)
+        problem = tr("Klawisze i mysz nie docierają do żadnego programu.");
+    else if (outcome.missesWaylandPrograms)
+        problem = tr("Klawisze i mysz docierają tylko do programów X11, nie do programów "
+                     "Wayland tej sesji.");
+    if (problem.isEmpty())
+        return;
+    problem += QLatin1Char(' ') +
+               tr("Aby docierały do wszystkich, pozwól na zapis do /dev/uinput: skopiuj %1 do "
+                  "/etc/udev/rules.d/ i zaloguj się ponownie.")
+                   .arg(QString::fromUtf8(kUinputRuleFile.data(),
+                                          static_cast<qsizetype>(kUinputRuleFile.size())));
+    m_inputNotice->setText(problem);
+    m_inputNotice->show();
+    if (!m_session.config().BalloonHints)
+        return;
+    // A balloon of its own; the connection's texts stay for its next one.
+    const QString tip = m_trayIcon->Tip();
+    const QString text = m_trayIcon->Text();
+    m_trayIcon->SetBalloonVisible(false);
+    m_trayIcon->SetTip(QStringLiteral("Telvorin"));
+    m_trayIcon->SetText(problem);
+    m_trayIcon->SetIconType(TIconType::Warning);
+    m_trayIcon->SetBalloonVisible(true);
+    m_inputBalloon = m_trayIcon->BalloonVisible();
+    m_trayIcon->SetTip(tip);
+    m_trayIcon->SetText(text);
+    m_trayIcon->SetIconType(TIconType::User);
+}
+
+QString TForm1::InputProblem() const {
+    return m_inputNotice->isHidden() ? QString() : m_inputNotice->text();
 }
 
 void TForm1::TrayIcon1BalloonUserClick() {

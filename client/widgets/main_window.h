@@ -16,7 +16,8 @@ class QTreeView;
 
 namespace telvorin {
 class TTrayIcon;
-}
+struct InputOutcome;
+} // namespace telvorin
 
 namespace telvorin::velmar {
 
@@ -50,6 +51,12 @@ public:
     // Shows a connection state: the on/off button's caption, the icon's tip and text, and
     // a balloon when the state really changes, balloons are on and the run is attended.
     void ShowConnectionState(bool connected);
+
+    // Where the session's programs miss the simulated keys and mouse: says so above the list
+    // for as long as the program runs, and once in a balloon, with what to do.
+    void ShowInputProblem(const InputOutcome& outcome);
+    // The text above the list; empty when input reaches every program.
+    QString InputProblem() const;
 
     // The texts of the about box ("?").
     QString AboutText() const;
@@ -103,6 +110,7 @@ private:
 
     QWidget* m_sidePanel = nullptr;
     QLabel* m_panelPicture = nullptr;
+    QLabel* m_inputNotice = nullptr;
     QComboBox* m_setList = nullptr;
     QToolBar* m_toolBar = nullptr;
     EventListTools m_tools;
@@ -113,6 +121,8 @@ private:
     QPushButton* m_connectButton = nullptr; // "Włącz" / "Wyłącz"
     QPushButton* m_optionsButton = nullptr; // "Opcje"
     bool m_fillingSetList = false;
+    bool m_inputBalloon = false; // the balloon up is the input problem's
+
     int m_shownSet = 0; // the set list's entry whose rows the table holds
 };
 

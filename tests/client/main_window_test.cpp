@@ -2,6 +2,7 @@
 #include "client/trayicon/tray_icon.h"
 #include "client/widgets/main_window.h"
 #include "client/widgets/message_box.h"
+#include "platform/input_factory.h"
 #include "platform/recording_input.h"
 #include "support/live_server.h"
 #include "support/qt_print.h"
@@ -104,6 +105,45 @@ TEST_F(MainWindow, ConnectsAtStartAndShowsABalloonOnARealChangeOnly) {
     m_form->Button4Click(); // off
     EXPECT_FALSE(connectedShown());
     EXPECT_EQ(balloons(), (QStringList{kConnectedText, kDisconnectedText}));
+}
+
+TEST_F(MainWindow, InputThatMissesProgramsIsToldAboveTheListAndOnceInABalloon) {
+    struct Case {
+        InputOutcome outcome;
+        const char* start; // of the notice and the balloon; null: nothing is told
+    };
+    InputOutcome xtestOnWayland{InputBackendKind::XTest, true, false};
+    InputOutcome nothing{InputBackendKind::Recording, true, true};
+    InputOutcome everywhere{InputBackendKind::Uinput, false, false};
+    for (const Case& c : {Case{xtestOnWayland, "Klawisze i mysz docierają tylko do programów X11"},
+                          Case{nothing, "Klawisze i mysz nie docierają do żadnego programu."},
+                          Case{everywhere, nullptr}}) {
+        SCOPED_TRACE(c.start ? c.start : "input everywhere");
+        m_form.reset();
+        LiveServer server;
+        writeSettings(server.port());
+        create();
+        m_form->ShowInputProblem(c.outcome);
+        ASSERT_TRUE(waitUntil([&] { return connectedShown(); }));
+        if (!c.start) {
+            EXPECT_TRUE(m_form->InputProblem().isEmpty());
+            EXPECT_EQ(balloons(), QStringList{kConnectedText});
+            continue;
+        }
+        const QString notice = m_form->InputProblem();
+        EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.start))) << qPrintable(notice);
+        EXPECT_TRUE(notice.contains("/usr/share/doc/telvorin/60-telvorin-uinput.rules"));
+        // The connection coming up while it is shown does not take its place.
+        EXPECT_EQ(balloons(), QStringList{notice});
+        EXPECT_TRUE(m_calls->filter("balloon ").first().endsWith(" | Warning | 10000"))
+            << "a warning";
+        EXPECT_EQ(m_form->trayIcon().Text(), kConnectedText);
+        // Once it is gone, the connection's balloons come as before.
+        emit m_shell->messageClicked();
+        m_form->Button4Click();
+        EXPECT_EQ(balloons(), (QStringList{notice, kDisconnectedText}));
+        EXPECT_EQ(m_form->InputProblem(), notice) << "stays above the list";
+    }
 }
 
 TEST_F(MainWindow, AutorunRetriesQuietlyUntilTheServerComesUp) {
