@@ -77,6 +77,18 @@ public:
     std::unique_ptr<TcpClient> connect() { return m_norrik->connect(); }
     test::Process& process() { return m_norrik->process(); }
     std::string errors() const { return readFile(m_errors); }
+    // norrik's standard error once it holds `text` (its notices are written behind the
+    // events), or as it is when patience runs out.
+    std::string errorsWith(const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        std::string seen = errors();
+        while (seen.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            seen = errors();
+        }
+        return seen;
+    }
 
     // Presses `line` until `client` shows it: the client may still be on its way past the
     // password check. Lines on the way are passed over.
@@ -693,7 +705,7 @@ TEST_F(NorrikOnBroker, MalformedMessagesAreCountedDroppedAndSaidOnce) {
     ASSERT_TRUE(client->readUntil("RFC4:\tgood\tOn\t0\t\r\n", &before));
     EXPECT_TRUE(before.empty()) << before.front();
     EXPECT_TRUE(salon->process().running());
-    const std::string errors = salon->errors();
+    const std::string errors = salon->errorsWith("(6 so far)");
     EXPECT_EQ(countOf(errors, "norrik: dropped a malformed MQTT message on 'dom/bad'"), 6u)
         << errors;
     EXPECT_NE(errors.find("longer than 16 KiB (1 so far)"), std::string::npos) << errors;
