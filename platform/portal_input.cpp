@@ -41,6 +41,8 @@ constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kVerticalScroll = 0;
 // A portal that is started on demand answers its first call only once it runs.
 constexpr int kProbeTimeoutMs = 5000;
+// Far more than any portal's token; the file is ours, but bounded all the same.
+constexpr qint64 kTokenLimit = 4096;
 // Enough for the last keys to go out before the session ends with the program.
 constexpr int kCloseTimeoutMs = 1000;
 
@@ -76,7 +78,6 @@ public:
     // The input, while the portal takes it; else null.
     InputBackend* fallback() const { return m_fallback.get(); }
     State state() const { return m_state; }
-    std::function<void(State)> listener;
 
     void key(std::uint16_t code, bool press);
     void button(MouseButton which, bool press);
@@ -96,7 +97,6 @@ private:
     void selectDevices();
     void startSession();
     void keepToken(const QVariantMap& results);
-    void setState(State state);
     void giveUp(State state, const char* why);
     void closeSession(bool wait);
     // Whether input for the device may go to the portal now; says once why not.
@@ -153,10 +153,6 @@ PortalInput::~PortalInput() = default;
 
 PortalInput::State PortalInput::state() const {
     return m_session->state();
-}
-
-void PortalInput::onStateChange(std::function<void(State)> listener) {
-    m_session->listener = std::move(listener);
 }
 
 PortalInput::Session::Session(const QDBusConnection& bus, const QString& tokenFile,
@@ -256,7 +252,7 @@ void PortalInput::Session::selectDevices() {
         options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         QFile stored(m_tokenFile);
         if (stored.open(QIODevice::ReadOnly)) {
-            if (const QString token = QString::fromUtf8(stored.read(4096)).trimmed();
+            if (const QString token = QString::fromUtf8(stored.read(kTokenLimit)).trimmed();
                 !token.isEmpty())
                 options.insert(QStringLiteral("restore_token"), token);
         }
@@ -276,14 +272,16 @@ void PortalInput::Session::startSession() {
                 if (m_version >= kRestoreVersion)
                     keepToken(response == 0 ? results : QVariantMap());
                 if (response == kUserCancelled)
-                    return giveUp(State::Refused,
-                                  "Keyboard and mouse control was not allowed on the desktop");
+                    return giveUp(
+                        State::Refused,
+                        "Keyboard and mouse control was not allowed on the desktop; it is asked "
+                        "for again at the next start");
                 m_grantedDevices =
                     results.value(QStringLiteral("devices"), m_offeredDevices).toUInt();
                 if (response != 0 || !(m_grantedDevices & kKeyboard))
                     return giveUp(State::Failed,
                                   "The remote desktop portal did not give keyboard control");
-                setState(State::Started);
+                m_state = State::Started;
             });
 }
 
@@ -304,13 +302,6 @@ void PortalInput::Session::giveUp(State state, const char* why) {
     m_buttonsDown.clear();
     if (m_makeFallback)
         m_fallback = m_makeFallback();
-    setState(state);
-}
-
-void PortalInput::Session::setState(State state) {
-    m_state = state;
-    if (listener)
-        listener(state);
 }
 
 void PortalInput::Session::closeSession(bool wait) {

@@ -58,8 +58,6 @@ public:
     void turnWheel(int amount) override;
 
     State state() const;
-    // Called on every change of state.
-    void onStateChange(std::function<void(State)> listener);
 
 private:
     class Session;
