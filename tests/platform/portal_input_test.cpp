@@ -6,152 +6,19 @@
 #include "support/desktop_services.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/stand_in_portal.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVirtualObject>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <linux/input-event-codes.h>
-#include <mutex>
 
 namespace telvorin {
 namespace {
 
+using test::StandInPortal;
 using test::waitUntil;
-
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-
-QVariantMap mapOf(const QVariant& value) {
-    return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-}
-
-// What the portal's users see of it, as its documentation describes: every method answers
-// with the path of a request object at once, named by the caller's handle_token, and its
-// result comes as that object's Response signal. Notify calls are noted as
-// "Method(arg,arg)", without the session and options they carry.
-class StandInPortal : public QDBusVirtualObject {
-public:
-    struct Behaviour {
-        std::uint32_t version = 2;
-        std::uint32_t deviceTypes = 1 | 2 | 4;
-        std::uint32_t startResponse = 0; // 1: the user refuses, 2: something else failed
-        std::uint32_t granted = 1 | 2;
-        QString restoreToken; // handed out by Start; none when empty
-        bool holdStart = false;
-    };
-
-    explicit StandInPortal(Behaviour behaviour) : m_behaviour(std::move(behaviour)) {}
-
-    QString introspect(const QString&) const override { return {}; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        const QString member = message.member();
-        const QVariantList arguments = message.arguments();
-        std::unique_lock lock(m_mutex);
-        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
-            if (arguments.value(0).toString() != kRemoteDesktop) {
-                connection.send(message.createErrorReply(QDBusError::UnknownInterface, "none"));
-                return true;
-            }
-            const QVariantMap properties{{"AvailableDeviceTypes", m_behaviour.deviceTypes},
-                                         {"version", m_behaviour.version}};
-            connection.send(message.createReply(QVariant(properties)));
-            return true;
-        }
-        if (message.interface() == QLatin1String("org.freedesktop.portal.Session")) {
-            m_calls.append(member);
-            connection.send(message.createReply());
-            return true;
-        }
-        if (member.startsWith(QLatin1String("Notify"))) {
-            QStringList values;
-            for (qsizetype i = 2; i < arguments.size(); ++i)
-                values.append(arguments[i].toString());
-            const bool ours =
-                arguments.value(0).value<QDBusObjectPath>().path() == m_session && !m_closed;
-            m_calls.append(member + '(' + values.join(',') + ')' + (ours ? "" : " elsewhere"));
-            connection.send(message.createReply());
-            return true;
-        }
-        const QString sender = message.service().mid(1).replace('.', '_');
-        const QVariantMap options = mapOf(arguments.constLast());
-        const QString request =
-            kPath + "/request/" + sender + '/' + options.value("handle_token").toString();
-        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        if (member == QLatin1String("CreateSession")) {
-            m_session = kPath + "/session/" + sender + '/' +
-                        options.value("session_handle_token").toString();
-            m_closed = false;
-            // xdg-desktop-portal hands the session's path over as a string.
-            respond(connection, request, 0, {{"session_handle", m_session}});
-        } else if (member == QLatin1String("SelectDevices")) {
-            m_selectOptions = options;
-            respond(connection, request, 0, {});
-        } else if (member == QLatin1String("Start")) {
-            m_startRequest = request;
-            if (!m_behaviour.holdStart)
-                answerStart(connection);
-        }
-        return true;
-    }
-
-    // Gives the user's answer to a held Start.
-    void answerStart(const QDBusConnection& connection) {
-        QVariantMap results;
-        if (m_behaviour.startResponse == 0)
-            results.insert("devices", m_behaviour.granted);
-        if (!m_behaviour.restoreToken.isEmpty())
-            results.insert("restore_token", m_behaviour.restoreToken);
-        respond(connection, m_startRequest, m_behaviour.startResponse, results);
-    }
-
-    // The user ends the session from the desktop.
-    void closeSession(const QDBusConnection& connection) {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-        QDBusMessage closed = QDBusMessage::createSignal(
-            m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"));
-        closed << QVariantMap();
-        connection.send(closed);
-    }
-
-    QStringList calls() const {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-    QVariantMap selectOptions() const {
-        std::lock_guard lock(m_mutex);
-        return m_selectOptions;
-    }
-    bool started() const {
-        std::lock_guard lock(m_mutex);
-        return !m_startRequest.isEmpty();
-    }
-
-private:
-    static void respond(const QDBusConnection& connection, const QString& request,
-                        std::uint32_t response, const QVariantMap& results) {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        signal << response << results;
-        connection.send(signal);
-    }
-
-    Behaviour m_behaviour;
-    mutable std::mutex m_mutex;
-    QStringList m_calls;
-    QVariantMap m_selectOptions;
-    QString m_session;
-    QString m_startRequest;
-    bool m_closed = false;
-};
 
 // Keeps what the back end says, to count its notices.
 class Notices {
@@ -189,11 +56,8 @@ protected:
 
     StandInPortal* servePortal(StandInPortal::Behaviour behaviour = {}) {
         m_portal = std::make_unique<StandInPortal>(std::move(behaviour));
-        m_portal->moveToThread(&m_worker); // the back end's first call blocks the test thread
-        m_portalBus = connect();
-        EXPECT_TRUE(
-            m_portalBus.registerVirtualObject(kPath, m_portal.get(), QDBusConnection::SubPath));
-        EXPECT_TRUE(m_portalBus.registerService(kService));
+        // The back end's first call blocks the test thread.
+        EXPECT_TRUE(m_portal->serve(connect(), &m_worker));
         return m_portal.get();
     }
 
@@ -242,7 +106,6 @@ protected:
     QThread m_worker;
     QStringList m_connections;
     std::unique_ptr<StandInPortal> m_portal;
-    QDBusConnection m_portalBus{QString()};
     std::unique_ptr<PortalInput> m_input;
     RecordingInput* m_fallback = nullptr;
 };
@@ -313,8 +176,7 @@ TEST_F(PortalInputTest, TheRestoreTokenIsKeptAndHandedBackNextTime) {
         }
         handedBack = run.given;
         m_input.reset();
-        m_portalBus.unregisterService(kService);
-        m_portalBus.unregisterObject(kPath);
+        m_portal->withdraw();
     }
     EXPECT_FALSE(QFile::exists(tokenFile()));
 }
@@ -356,9 +218,9 @@ TEST_F(PortalInputTest, WithoutPermissionInputGoesToTheFallbackAfterOneNotice) {
         m_fallback = nullptr;
         ASSERT_TRUE(startInput());
         if (c.closedLater)
-            portal->closeSession(m_portalBus);
+            portal->closeSession();
         if (c.portalGoes)
-            m_portalBus.unregisterService(kService);
+            portal->withdraw();
         EXPECT_TRUE(waitUntil([&] { return m_input->state() == c.state; }));
         ASSERT_NE(m_fallback, nullptr);
         m_input->pressKey(0x41);
@@ -371,8 +233,7 @@ TEST_F(PortalInputTest, WithoutPermissionInputGoesToTheFallbackAfterOneNotice) {
         if (c.startResponse != 0) {
             EXPECT_FALSE(QFile::exists(tokenFile())); // a token works once
         }
-        m_portalBus.unregisterService(kService);
-        m_portalBus.unregisterObject(kPath);
+        portal->withdraw();
     }
 }
 
@@ -392,7 +253,7 @@ TEST_F(PortalInputTest, InputBeforeTheUserAnswersIsDroppedWithOneNotice) {
     m_input->releaseKey(0x41);
     EXPECT_EQ(notices.count("dropped"), 1);
 
-    portal->answerStart(m_portalBus);
+    portal->answerStart();
     ASSERT_TRUE(waitUntil([&] { return m_input->state() == PortalInput::State::Started; }));
     m_input->pressKey(0x42);
     EXPECT_EQ(callsOnceThere(1), QStringList{"NotifyKeyboardKeycode(48,1)"});
