@@ -27,9 +27,10 @@ QString portalTokenFile();
 // goes to the fallback from then on.
 //
 // Keys go as evdev codes, the pad's digits and point included: the portal tells nothing of
-// the NumLock state, so they give what the session's NumLock makes of them. The mouse-button
-// codes sent as keys press the buttons. Keys and buttons still down are let up when the
-// back end goes. Needs the event loop of the thread that creates it.
+// the NumLock state, so they give what the session's NumLock makes of them. A key held down
+// is pressed once, but Wayland programs repeat it themselves, as from uinput. The
+// mouse-button codes sent as keys press the buttons. Keys and buttons still down are let up
+// when the back end goes. Needs the event loop of the thread that creates it.
 class PortalInput : public InputBackend {
 public:
     enum class State {
