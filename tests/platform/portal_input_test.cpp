@@ -115,20 +115,38 @@ TEST_F(PortalInputTest, KeysAndMouseArriveAsEvdevCodesOnceStarted) {
         std::function<void(InputBackend&)> act;
         QStringList calls;
     } cases[] = {
-        {[](InputBackend& in) { in.pressKey(0x41), in.releaseKey(0x41); },
+        {[](InputBackend& in) {
+             in.pressKey(0x41);
+             in.releaseKey(0x41);
+         },
          {"NotifyKeyboardKeycode(30,1)", "NotifyKeyboardKeycode(30,0)"}},
         // Windows' "either Shift" and the pad's digit, as uinput sends them.
-        {[](InputBackend& in) { in.pressKey(0x10), in.pressKey(0x60); },
+        {[](InputBackend& in) {
+             in.pressKey(0x10);
+             in.pressKey(0x60);
+         },
          {"NotifyKeyboardKeycode(42,1)", "NotifyKeyboardKeycode(82,1)"}},
-        {[](InputBackend& in) { in.pressKey(0x01), in.releaseKey(0x01); },
+        {[](InputBackend& in) {
+             in.pressKey(0x01);
+             in.releaseKey(0x01);
+         },
          {"NotifyPointerButton(272,1)", "NotifyPointerButton(272,0)"}},
         {[](InputBackend& in) {
-             in.pressButton(MouseButton::Extra2), in.releaseButton(MouseButton::Right);
+             in.pressButton(MouseButton::Extra2);
+             in.releaseButton(MouseButton::Right);
          },
          {"NotifyPointerButton(276,1)", "NotifyPointerButton(273,0)"}},
-        {[](InputBackend& in) { in.move(4, -4), in.move(0, 0); }, {"NotifyPointerMotion(4,-4)"}},
+        {[](InputBackend& in) {
+             in.move(4, -4);
+             in.move(0, 0);
+         },
+         {"NotifyPointerMotion(4,-4)"}},
         // Away from the user is up, negative steps; thirds of a notch add up.
-        {[](InputBackend& in) { in.turnWheel(120), in.turnWheel(-40), in.turnWheel(-80); },
+        {[](InputBackend& in) {
+             in.turnWheel(120);
+             in.turnWheel(-40);
+             in.turnWheel(-80);
+         },
          {"NotifyPointerAxisDiscrete(0,-1)", "NotifyPointerAxisDiscrete(0,1)"}},
     };
     StandInPortal* portal = servePortal();
