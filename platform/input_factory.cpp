@@ -1,11 +1,14 @@
 #include "input_factory.h"
 
+#include "platform/portal_input.h"
 #include "platform/recording_input.h"
 #include "platform/uinput_input.h"
 #include "platform/wlroots_input.h"
 #include "platform/xlib_display.h"
 #include "platform/xtest_input.h"
 
+#include <QDBusConnection>
+#include <QString>
 #include <QtGlobal>
 #include <cstdlib>
 #include <iostream>
@@ -16,7 +19,7 @@ namespace telvorin {
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name) {
     for (auto kind :
          {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
-          InputBackendKind::XTest, InputBackendKind::Recording}) {
+          InputBackendKind::Portal, InputBackendKind::XTest, InputBackendKind::Recording}) {
         if (inputBackendKindName(kind) == name)
             return kind;
     }
@@ -31,6 +34,8 @@ std::string_view inputBackendKindName(InputBackendKind kind) {
         return "uinput";
     case InputBackendKind::Wlroots:
         return "wlroots";
+    case InputBackendKind::Portal:
+        return "portal";
     case InputBackendKind::XTest:
         return "xtest";
     case InputBackendKind::Recording:
@@ -46,6 +51,8 @@ InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvir
         return InputBackendKind::Uinput;
     if (env.virtualKeyboardOffered)
         return InputBackendKind::Wlroots;
+    if (env.remoteDesktopOffered)
+        return InputBackendKind::Portal;
     if (env.displayReachable)
         return InputBackendKind::XTest;
     return InputBackendKind::Recording;
@@ -66,9 +73,36 @@ bool waylandSession(const InputBackendOptions& options) {
     return !options.waylandDisplay.empty() || (display && *display);
 }
 
+// Once the desktop refuses or ends its remote desktop session: XTest where it reaches
+// anything, else nothing but the printout.
+std::unique_ptr<InputBackend> afterPortal(const std::string& displayName) {
+    std::unique_ptr<InputBackend> input;
+    if (auto display = XlibDisplay::open(displayName)) {
+        qWarning("Keys and mouse now reach only X11 programs, not the Wayland programs of this "
+                 "session.");
+        input = std::make_unique<XTestInput>(std::move(display));
+    } else {
+        qWarning("No keyboard and mouse input: simulated input is only printed");
+        input = std::make_unique<RecordingInput>(&std::cout);
+    }
+    qWarning("%.*s", static_cast<int>(waylandInputAdvice().size()), waylandInputAdvice().data());
+    return input;
+}
+
+std::unique_ptr<PortalInput> createPortal(const InputBackendOptions& options) {
+    const QDBusConnection bus =
+        options.portalBus.empty()
+            ? QDBusConnection::sessionBus()
+            : QDBusConnection::connectToBus(QString::fromStdString(options.portalBus),
+                                            QStringLiteral("telvorin-portal"));
+    return PortalInput::create(bus, portalTokenFile(),
+                               [display = options.display] { return afterPortal(display); });
+}
+
 std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOutcome& outcome) {
     const bool automatic = options.requested == InputBackendKind::Automatic;
     std::unique_ptr<WlrootsInput> wlroots;
+    std::unique_ptr<PortalInput> portal;
     std::unique_ptr<XlibDisplay> display;
     InputEnvironment env;
     env.uinputWritable = ::access(options.uinputPath.c_str(), W_OK) == 0;
@@ -76,7 +110,13 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
         wlroots = WlrootsInput::create(options.waylandDisplay);
         env.virtualKeyboardOffered = wlroots != nullptr;
     }
-    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered) {
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
+        waylandSession(options)) {
+        portal = createPortal(options);
+        env.remoteDesktopOffered = portal != nullptr;
+    }
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
+        !env.remoteDesktopOffered) {
         display = XlibDisplay::open(options.display);
         env.displayReachable = display != nullptr;
     }
@@ -99,6 +139,17 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
         }
         if (kind == InputBackendKind::Wlroots)
             qWarning("The Wayland compositor offers no virtual keyboard");
+    }
+    if (kind == InputBackendKind::Portal ||
+        (automatic && kind == InputBackendKind::Uinput && waylandSession(options))) {
+        if (!portal)
+            portal = createPortal(options);
+        if (portal) {
+            outcome.kind = InputBackendKind::Portal;
+            return portal;
+        }
+        if (kind == InputBackendKind::Portal)
+            qWarning("The desktop portal offers no remote desktop session with a keyboard");
     }
     if (kind == InputBackendKind::XTest || (automatic && kind == InputBackendKind::Uinput)) {
         if (!display)

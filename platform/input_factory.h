@@ -9,9 +9,9 @@
 
 namespace telvorin {
 
-enum class InputBackendKind { Automatic, Uinput, Wlroots, XTest, Recording };
+enum class InputBackendKind { Automatic, Uinput, Wlroots, Portal, XTest, Recording };
 
-// "auto", "uinput", "wlroots", "xtest", "recording".
+// "auto", "uinput", "wlroots", "portal", "xtest", "recording".
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name);
 std::string_view inputBackendKindName(InputBackendKind kind);
 
@@ -20,11 +20,14 @@ struct InputEnvironment {
     bool displayReachable = false;
     // A Wayland compositor offers a virtual keyboard (wlroots' protocols).
     bool virtualKeyboardOffered = false;
+    // The desktop portal offers a remote desktop session with a keyboard (GNOME, KDE).
+    bool remoteDesktopOffered = false;
 };
 
 // What an automatic choice takes: uinput when the device can be written, else the
-// compositor's virtual keyboard and pointer where offered, else XTest when an X display
-// answers, else recording. An explicit choice stands as it is.
+// compositor's virtual keyboard and pointer where offered, else the desktop portal's
+// remote desktop session where offered, else XTest when an X display answers, else
+// recording. An explicit choice stands as it is.
 InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvironment& env);
 
 struct InputBackendOptions {
@@ -32,6 +35,7 @@ struct InputBackendOptions {
     std::string uinputPath = "/dev/uinput";
     std::string display;        // empty: $DISPLAY
     std::string waylandDisplay; // empty: $WAYLAND_DISPLAY
+    std::string portalBus;      // D-Bus address of the desktop portal; empty: the session bus
 };
 
 // What the session's programs get of the input, for the window and the tray to tell.

@@ -6,6 +6,7 @@
 #include "support/private_sway.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/stand_in_portal.h"
 #include "support/x_probe.h"
 #include "support/x_receiver.h"
 #include "velmar_home.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -387,6 +389,43 @@ TEST_F(HeadlessVelmar, OnSwayWithXTestSaysOnceThatWaylandProgramsGetNothing) {
     };
     EXPECT_EQ(told("reach only X11 programs here"), 1);
     EXPECT_EQ(told("60-telvorin-uinput.rules"), 1);
+}
+
+// Against a stand-in portal on a bus of the test's own: no portal back end runs here.
+TEST_F(HeadlessVelmar, TypesThroughTheDesktopPortalAndKeepsItsPermission) {
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.ready());
+    struct Worker : QThread {
+        ~Worker() override {
+            quit();
+            wait();
+        }
+    } worker;
+    worker.start();
+    test::StandInPortal::Behaviour behaviour;
+    behaviour.restoreToken = "token-1";
+    test::StandInPortal portal(behaviour);
+    const QString connection = QStringLiteral("velmar's portal");
+    ASSERT_TRUE(portal.serve(bus.connect(connection), &worker));
+    {
+        test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8().constData());
+        startVelmar({"--input", "portal"});
+    }
+    // Presses before the user's answer is taken are dropped; the first after it types.
+    const QStringList keys = {"NotifyKeyboardKeycode(29,1)", "NotifyKeyboardKeycode(46,1)",
+                              "NotifyKeyboardKeycode(46,0)", "NotifyKeyboardKeycode(29,0)"};
+    const std::string press = "recvrf\tA1\tOn\t0\n";
+    for (int attempt = 0; attempt < 50 && portal.calls().size() < keys.size(); ++attempt) {
+        ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+        test::waitUntil([&] { return portal.calls().size() >= keys.size(); }, 200ms);
+    }
+    EXPECT_EQ(portal.calls().mid(0, keys.size()), keys);
+    m_velmar->signal(SIGTERM);
+    EXPECT_EQ(m_velmar->wait(), 0);
+    EXPECT_EQ(portal.calls().constLast(), "Close");
+    EXPECT_EQ(test::readBytes(m_home.data() + "remote-desktop-token"), "token-1\n");
+    portal.withdraw();
+    QDBusConnection::disconnectFromBus(connection);
 }
 
 // Qt would end the program with a status of 134; velmar says what is missing instead.

@@ -539,7 +539,7 @@ TEST(InputFactory, FallsBackToRecordingWhenNothingElseWorks) {
     options.waylandDisplay = dir.filePath("wayland-9").toStdString();
     for (auto kind :
          {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
-          InputBackendKind::XTest, InputBackendKind::Recording}) {
+          InputBackendKind::Portal, InputBackendKind::XTest, InputBackendKind::Recording}) {
         options.requested = kind;
         auto input = createInputBackend(options);
         EXPECT_NE(dynamic_cast<RecordingInput*>(input.get()), nullptr)
