@@ -1,5 +1,6 @@
 #include "input_factory.h"
 
+#include "platform/kwin_fake_input.h"
 #include "platform/recording_input.h"
 #include "platform/uinput_input.h"
 #include "platform/wlroots_input.h"
@@ -16,7 +17,7 @@ namespace telvorin {
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name) {
     for (auto kind :
          {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
-          InputBackendKind::XTest, InputBackendKind::Recording}) {
+          InputBackendKind::KWin, InputBackendKind::XTest, InputBackendKind::Recording}) {
         if (inputBackendKindName(kind) == name)
             return kind;
     }
@@ -31,6 +32,8 @@ std::string_view inputBackendKindName(InputBackendKind kind) {
         return "uinput";
     case InputBackendKind::Wlroots:
         return "wlroots";
+    case InputBackendKind::KWin:
+        return "kwin";
     case InputBackendKind::XTest:
         return "xtest";
     case InputBackendKind::Recording:
@@ -46,6 +49,8 @@ InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvir
         return InputBackendKind::Uinput;
     if (env.virtualKeyboardOffered)
         return InputBackendKind::Wlroots;
+    if (env.fakeInputOffered)
+        return InputBackendKind::KWin;
     if (env.displayReachable)
         return InputBackendKind::XTest;
     return InputBackendKind::Recording;
@@ -67,6 +72,7 @@ bool waylandSession(const InputBackendOptions& options) {
 std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOutcome& outcome) {
     const bool automatic = options.requested == InputBackendKind::Automatic;
     std::unique_ptr<WlrootsInput> wlroots;
+    std::unique_ptr<KWinFakeInput> kwin;
     std::unique_ptr<XlibDisplay> display;
     InputEnvironment env;
     env.uinputWritable = ::access(options.uinputPath.c_str(), W_OK) == 0;
@@ -74,7 +80,12 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
         wlroots = WlrootsInput::create(options.waylandDisplay);
         env.virtualKeyboardOffered = wlroots != nullptr;
     }
-    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered) {
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
+        waylandSession(options)) {
+        kwin = KWinFakeInput::create(options.waylandDisplay);
+        env.fakeInputOffered = kwin != nullptr;
+    }
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered && !env.fakeInputOffered) {
         display = XlibDisplay::open(options.display);
         env.displayReachable = display != nullptr;
     }
@@ -97,6 +108,16 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
         }
         if (kind == InputBackendKind::Wlroots)
             qWarning("The Wayland compositor offers no virtual keyboard");
+    }
+    if (kind == InputBackendKind::KWin || (automatic && kind == InputBackendKind::Uinput)) {
+        if (!kwin && (kind == InputBackendKind::KWin || waylandSession(options)))
+            kwin = KWinFakeInput::create(options.waylandDisplay);
+        if (kwin) {
+            outcome.kind = InputBackendKind::KWin;
+            return kwin;
+        }
+        if (kind == InputBackendKind::KWin)
+            qWarning("The Wayland compositor offers no fake input of KWin's");
     }
     if (kind == InputBackendKind::XTest || (automatic && kind == InputBackendKind::Uinput)) {
         if (!display)

@@ -9,9 +9,9 @@
 
 namespace telvorin {
 
-enum class InputBackendKind { Automatic, Uinput, Wlroots, XTest, Recording };
+enum class InputBackendKind { Automatic, Uinput, Wlroots, KWin, XTest, Recording };
 
-// "auto", "uinput", "wlroots", "xtest", "recording".
+// "auto", "uinput", "wlroots", "kwin", "xtest", "recording".
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name);
 std::string_view inputBackendKindName(InputBackendKind kind);
 
@@ -20,11 +20,14 @@ struct InputEnvironment {
     bool displayReachable = false;
     // A Wayland compositor offers a virtual keyboard (wlroots' protocols).
     bool virtualKeyboardOffered = false;
+    // KWin offers its fake input to this program.
+    bool fakeInputOffered = false;
 };
 
 // What an automatic choice takes: uinput when the device can be written, else the
-// compositor's virtual keyboard and pointer where offered, else XTest when an X display
-// answers, else recording. An explicit choice stands as it is.
+// compositor's virtual keyboard and pointer where offered, else KWin's fake input where
+// offered, else XTest when an X display answers, else recording. An explicit choice
+// stands as it is.
 InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvironment& env);
 
 struct InputBackendOptions {

@@ -45,10 +45,11 @@ std::string usage(const telvorin::UiLanguages& languages) {
         "  --headless      no windows: connect, run actions, print the on-screen texts\n"
         "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
         "  --input KIND    how keys and mouse are simulated: auto (default: the first that\n"
-        "                  works of uinput, wlroots, xtest), uinput (/dev/uinput, every\n"
-        "                  session), wlroots (the virtual keyboard and pointer of sway and\n"
-        "                  other wlroots compositors), xtest (X11 and XWayland programs\n"
-        "                  only), recording (print them)\n"
+        "                  works of uinput, wlroots, kwin, xtest), uinput (/dev/uinput,\n"
+        "                  every session), wlroots (the virtual keyboard and pointer of sway\n"
+        "                  and other wlroots compositors), kwin (KWin's fake input, Plasma\n"
+        "                  on Wayland), xtest (X11 and XWayland programs only), recording\n"
+        "                  (print them)\n"
         "  --lang LANG     the language of the windows for this run: ";
     text += languages.list();
     text += "\n"
