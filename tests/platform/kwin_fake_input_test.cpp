@@ -71,8 +71,15 @@ protected:
         s_data = new QTemporaryDir;
         QDir().mkpath(s_data->filePath(QStringLiteral("applications")));
         grant(true);
+        // A layout with AltGr letters, as KDE's keyboard settings write it.
+        QDir().mkpath(s_data->filePath(QStringLiteral("config")));
+        QFile layout(s_data->filePath(QStringLiteral("config/kxkbrc")));
+        if (layout.open(QIODevice::WriteOnly))
+            layout.write("[Layout]\nLayoutList=pl\nUse=true\n");
+        layout.close();
+        const std::string data = s_data->path().toStdString();
         s_kwin = new test::PrivateKWin(
-            {"XDG_DATA_DIRS=" + s_data->path().toStdString() + ":/usr/share"});
+            {"XDG_DATA_DIRS=" + data + ":/usr/share", "XDG_CONFIG_HOME=" + data + "/config"});
         // The user's keyboard and mouse, as a session has them: else the seat gains its
         // pointer with ours, and a program would see the first clicks before it sees a
         // pointer.
@@ -151,8 +158,9 @@ TEST_F(KWinFakeInputOnKWin, IsOfferedOnlyToAProgramWhoseEntryAsksForIt) {
     EXPECT_TRUE(waitUntil([&] { return input() != nullptr; }, 30s));
 }
 
-// What the Windows codes type in a native program through KWin's keyboard: Shift held,
-// the pad's digits and point whatever NumLock says, Ctrl, Enter.
+// What the Windows codes type in a native program through KWin's keyboard, on the layout
+// KWin was given: Shift held, the pad's digits and point whatever NumLock says, AltGr,
+// Ctrl, Enter.
 TEST_F(KWinFakeInputOnKWin, TypesIntoANativeProgram) {
     TypingWindow typed(*s_kwin, m_folder.path());
     ASSERT_TRUE(typed.waitReady());
@@ -175,14 +183,20 @@ TEST_F(KWinFakeInputOnKWin, TypesIntoANativeProgram) {
     tap(*input, 0x42); // B
     tap(*input, 0x31); // 1
     input->releaseKey(0x10);
-    tap(*input, 0x61); // numeric pad 1
-    tap(*input, 0x6E); // numeric pad point
+    tap(*input, 0x61);     // numeric pad 1
+    tap(*input, 0x6E);     // numeric pad point: a comma on the Polish layout, as on Windows
+    input->pressKey(0xA5); // right Alt: the Polish layout's AltGr
+    tap(*input, 0x41);
+    input->pressKey(0x10);
+    tap(*input, 0x5A); // Z
+    input->releaseKey(0x10);
+    input->releaseKey(0xA5);
     input->pressKey(0x11);
     tap(*input, 0x43); // C
     input->releaseKey(0x11);
     tap(*input, 0x0D);
     EXPECT_TRUE(typed.waitForText("\r")) << typed.text();
-    EXPECT_EQ(typed.text(), "aB!1.\x03\r");
+    EXPECT_EQ(typed.text(), "aB!1,ąŻ\x03\r");
     EXPECT_EQ(numLock(), false) << "NumLock is off again";
 
     // With NumLock on, the pad types digits as it is and NumLock stays on.
@@ -191,7 +205,7 @@ TEST_F(KWinFakeInputOnKWin, TypesIntoANativeProgram) {
     tap(*input, 0x62); // numeric pad 2
     tap(*input, 0x0D);
     EXPECT_TRUE(typed.waitForText("2\r")) << typed.text();
-    EXPECT_EQ(typed.text(), "aB!1.\x03\r2\r");
+    EXPECT_EQ(typed.text(), "aB!1,ąŻ\x03\r2\r");
     EXPECT_EQ(numLock(), true);
 }
 
