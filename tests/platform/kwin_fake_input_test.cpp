@@ -2,6 +2,7 @@
 // by a desktop entry that names the program and asks for what velmar's entry asks for.
 #include "platform/input_factory.h"
 #include "platform/kwin_fake_input.h"
+#include "platform/kwin_focus_tracker.h"
 #include "support/private_kwin.h"
 #include "support/qt_wait.h"
 
@@ -79,7 +80,7 @@ protected:
         layout.close();
         const std::string data = s_data->path().toStdString();
         s_kwin = new test::PrivateKWin(
-            {"XDG_DATA_DIRS=" + data + ":/usr/share", "XDG_CONFIG_HOME=" + data + "/config"});
+            {"XDG_DATA_DIRS=" + data + ":/usr/share", "XDG_CONFIG_HOME=" + data + "/config"}, true);
         // The user's keyboard and mouse, as a session has them: else the seat gains its
         // pointer with ours, and a program would see the first clicks before it sees a
         // pointer.
@@ -207,6 +208,42 @@ TEST_F(KWinFakeInputOnKWin, TypesIntoANativeProgram) {
     EXPECT_TRUE(typed.waitForText("2\r")) << typed.text();
     EXPECT_EQ(typed.text(), "aB!1,ąŻ\x03\r2\r");
     EXPECT_EQ(numLock(), true);
+}
+
+// X11 programs get the same keys, through KWin's XWayland.
+TEST_F(KWinFakeInputOnKWin, TypesIntoAnX11Program) {
+    const QString xterm = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+    if (xterm.isEmpty())
+        GTEST_SKIP() << "xterm is not installed";
+    auto tracker = KWinFocusTracker::create(s_kwin->bus());
+    ASSERT_NE(tracker, nullptr);
+    // Raw, so that every byte comes as typed.
+    const std::string file = m_folder.filePath("xterm").toStdString();
+    test::Process terminal(xterm.toStdString(), {"-display", s_kwin->x11Display(), "-e", "sh", "-c",
+                                                 "stty raw -echo && : > '" + file +
+                                                     ".ready' && exec cat > '" + file + "'"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return QFile::exists(QString::fromStdString(file + ".ready")) &&
+                   tracker->focused().ids.contains(QStringLiteral("xterm"), Qt::CaseInsensitive);
+        },
+        30s))
+        << QFile::exists(QString::fromStdString(file + ".ready")) << " "
+        << tracker->focused().ids.join(u',').toStdString();
+    auto input = this->input();
+    ASSERT_NE(input, nullptr);
+    tap(*input, 0x41); // A
+    input->pressKey(0x10);
+    tap(*input, 0x42); // B
+    tap(*input, 0x31); // 1
+    input->releaseKey(0x10);
+    input->pressKey(0x11);
+    tap(*input, 0x43); // C
+    input->releaseKey(0x11);
+    tap(*input, 0x0D);
+    const auto typed = [&] { return fileText(QString::fromStdString(file)); };
+    EXPECT_TRUE(waitUntil([&] { return typed().find('\r') != std::string::npos; }, 10s)) << typed();
+    EXPECT_EQ(typed(), "aB!\x03\r");
 }
 
 // KWin keeps down what a client that goes leaves down; the back end lets it up itself.

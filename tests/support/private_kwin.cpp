@@ -20,7 +20,7 @@ std::string program(const char* name) {
 
 } // namespace
 
-PrivateKWin::PrivateKWin(const std::vector<std::string>& environment) {
+PrivateKWin::PrivateKWin(const std::vector<std::string>& environment, bool xwayland) {
     const std::string kwin = program("kwin_wayland");
     if (kwin.empty() || !m_runtime.isValid() || !m_bus.ready())
         return;
@@ -34,6 +34,15 @@ PrivateKWin::PrivateKWin(const std::vector<std::string>& environment) {
     arguments.insert(arguments.end(), environment.begin(), environment.end());
     arguments.insert(arguments.end(),
                      {copy.toStdString(), "--virtual", "--no-lockscreen", "--socket", kSocket});
+    // KWin tells XWayland's display only to the session it starts, which writes it down and
+    // stays, ending with KWin.
+    const std::string session = folder + "/session.env";
+    if (xwayland)
+        arguments.insert(arguments.end(),
+                         {"--xwayland", "--exit-with-session",
+                          program("setpriv") + " --pdeathsig KILL -- sh -c 'env > " + session +
+                              ".part && mv " + session + ".part " + session +
+                              " && exec sleep infinity'"});
     m_process =
         std::make_unique<Process>(program("env"), arguments, false, false, folder + "/kwin.log");
     m_connection = m_bus.connect(QStringLiteral("kwin-test"));
@@ -44,9 +53,20 @@ PrivateKWin::PrivateKWin(const std::vector<std::string>& environment) {
                                                        "org.kde.kwin.Scripting", "isScriptLoaded");
             ping.setArguments({QStringLiteral("none")});
             return m_connection.call(ping).type() == QDBusMessage::ReplyMessage &&
-                   QFile::exists(m_runtime.filePath(kSocket));
+                   QFile::exists(m_runtime.filePath(kSocket)) &&
+                   (!xwayland || QFile::exists(QString::fromStdString(session)));
         },
         60s);
+    if (m_ready && xwayland) {
+        QFile variables(QString::fromStdString(session));
+        if (variables.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : variables.readAll().split('\n')) {
+                if (line.startsWith("DISPLAY="))
+                    m_x11Display = line.mid(8).toStdString();
+            }
+        }
+        m_ready = !m_x11Display.empty();
+    }
 }
 
 std::string PrivateKWin::waylandDisplay() const {

@@ -16,14 +16,17 @@ namespace telvorin::test {
 // container, so a copy without it runs.
 class PrivateKWin {
 public:
-    // `environment`: more of KWin's variables, "NAME=value".
-    explicit PrivateKWin(const std::vector<std::string>& environment = {});
+    // `environment`: more of KWin's variables, "NAME=value". With `xwayland`, KWin runs
+    // XWayland for X11 programs too.
+    explicit PrivateKWin(const std::vector<std::string>& environment = {}, bool xwayland = false);
 
     bool ready() const { return m_ready; }
     QDBusConnection bus() const { return m_connection; }
     std::string runtimeFolder() const { return m_runtime.path().toStdString(); }
     // WAYLAND_DISPLAY for a client of this process: the socket's full path.
     std::string waylandDisplay() const;
+    // DISPLAY of its XWayland; empty without one.
+    const std::string& x11Display() const { return m_x11Display; }
     // A Qt program on this compositor, its app_id its file's name.
     std::unique_ptr<Process> qtClient(const std::string& path,
                                       const std::vector<std::string>& arguments = {}) const;
@@ -33,6 +36,7 @@ private:
     PrivateBus m_bus;
     std::unique_ptr<Process> m_process;
     QDBusConnection m_connection{QString()};
+    std::string m_x11Display;
     bool m_ready = false;
 };
 
