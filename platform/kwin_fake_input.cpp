@@ -31,9 +31,11 @@ constexpr std::string_view kKWinGlobalPrefix = "org_kde_kwin_";
 std::unique_ptr<KWinFakeInput> KWinFakeInput::create(const std::string& display) {
     std::unique_ptr<KWinFakeInput> input(new KWinFakeInput);
     if (!input->setUp(display)) {
-        if (input->m_kwin && !input->m_lost) {
-            static bool told = false;
-            if (!std::exchange(told, true))
+        static bool told = false;
+        if (input->m_kwin && !input->m_lost && !std::exchange(told, true)) {
+            if (input->m_fakeInputWithoutKeys)
+                qWarning("KWin's fake input here is too old to type keys");
+            else
                 qWarning("KWin does not offer its fake input to this program: it does so only "
                          "to programs installed with a desktop entry that asks for it "
                          "(X-KDE-Wayland-Interfaces, as velmar's has) and started from the "
@@ -55,12 +57,13 @@ bool KWinFakeInput::setUp(const std::string& display) {
             const std::string_view offered = interface;
             if (offered.starts_with(kKWinGlobalPrefix))
                 self->m_kwin = true;
-            if (offered == org_kde_kwin_fake_input_interface.name && !self->m_fakeInput &&
-                version >= kKeyboardVersion) {
-                self->m_fakeInputVersion =
-                    std::min<std::uint32_t>(version, org_kde_kwin_fake_input_interface.version);
-                self->m_fakeInput = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
-                    registry, name, &org_kde_kwin_fake_input_interface, self->m_fakeInputVersion));
+            if (offered == org_kde_kwin_fake_input_interface.name && !self->m_fakeInput) {
+                self->m_fakeInputWithoutKeys = version < kKeyboardVersion;
+                if (!self->m_fakeInputWithoutKeys)
+                    self->m_fakeInput = static_cast<org_kde_kwin_fake_input*>(
+                        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
+                                         std::min<std::uint32_t>(
+                                             version, org_kde_kwin_fake_input_interface.version)));
             } else if (offered == org_kde_kwin_keystate_interface.name && !self->m_keyState) {
                 self->m_keyStateVersion =
                     std::min<std::uint32_t>(version, org_kde_kwin_keystate_interface.version);

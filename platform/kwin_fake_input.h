@@ -55,7 +55,8 @@ private:
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
     org_kde_kwin_fake_input* m_fakeInput = nullptr;
-    std::uint32_t m_fakeInputVersion = 0;
+    // Offered in a version from before keyboard_key.
+    bool m_fakeInputWithoutKeys = false;
     org_kde_kwin_keystate* m_keyState = nullptr;
     std::uint32_t m_keyStateVersion = 0;
     bool m_kwin = false;
