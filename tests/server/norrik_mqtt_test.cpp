@@ -693,7 +693,13 @@ TEST_F(NorrikOnBroker, MalformedMessagesAreCountedDroppedAndSaidOnce) {
     ASSERT_TRUE(client->readUntil("RFC4:\tgood\tOn\t0\t\r\n", &before));
     EXPECT_TRUE(before.empty()) << before.front();
     EXPECT_TRUE(salon->process().running());
-    const std::string errors = salon->errors();
+    // Standard error is a way of its own: the notices may come after the event.
+    std::string errors = salon->errors();
+    for (int attempt = 0; attempt < 1000 && errors.find("(6 so far)") == std::string::npos;
+         ++attempt) {
+        std::this_thread::sleep_for(10ms);
+        errors = salon->errors();
+    }
     EXPECT_EQ(countOf(errors, "norrik: dropped a malformed MQTT message on 'dom/bad'"), 6u)
         << errors;
     EXPECT_NE(errors.find("longer than 16 KiB (1 so far)"), std::string::npos) << errors;
