@@ -1,5 +1,6 @@
 #include "input_factory.h"
 
+#include "platform/kwin_fake_input.h"
 #include "platform/portal_input.h"
 #include "platform/recording_input.h"
 #include "platform/uinput_input.h"
@@ -17,9 +18,9 @@
 namespace telvorin {
 
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name) {
-    for (auto kind :
-         {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
-          InputBackendKind::Portal, InputBackendKind::XTest, InputBackendKind::Recording}) {
+    for (auto kind : {InputBackendKind::Automatic, InputBackendKind::Uinput,
+                      InputBackendKind::Wlroots, InputBackendKind::KWin, InputBackendKind::Portal,
+                      InputBackendKind::XTest, InputBackendKind::Recording}) {
         if (inputBackendKindName(kind) == name)
             return kind;
     }
@@ -34,6 +35,8 @@ std::string_view inputBackendKindName(InputBackendKind kind) {
         return "uinput";
     case InputBackendKind::Wlroots:
         return "wlroots";
+    case InputBackendKind::KWin:
+        return "kwin";
     case InputBackendKind::Portal:
         return "portal";
     case InputBackendKind::XTest:
@@ -51,6 +54,8 @@ InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvir
         return InputBackendKind::Uinput;
     if (env.virtualKeyboardOffered)
         return InputBackendKind::Wlroots;
+    if (env.fakeInputOffered)
+        return InputBackendKind::KWin;
     if (env.remoteDesktopOffered)
         return InputBackendKind::Portal;
     if (env.displayReachable)
@@ -102,6 +107,7 @@ std::unique_ptr<PortalInput> createPortal(const InputBackendOptions& options) {
 std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOutcome& outcome) {
     const bool automatic = options.requested == InputBackendKind::Automatic;
     std::unique_ptr<WlrootsInput> wlroots;
+    std::unique_ptr<KWinFakeInput> kwin;
     std::unique_ptr<PortalInput> portal;
     std::unique_ptr<XlibDisplay> display;
     InputEnvironment env;
@@ -112,10 +118,15 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
     }
     if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
         waylandSession(options)) {
+        kwin = KWinFakeInput::create(options.waylandDisplay);
+        env.fakeInputOffered = kwin != nullptr;
+    }
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered && !env.fakeInputOffered &&
+        waylandSession(options)) {
         portal = createPortal(options);
         env.remoteDesktopOffered = portal != nullptr;
     }
-    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
+    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered && !env.fakeInputOffered &&
         !env.remoteDesktopOffered) {
         display = XlibDisplay::open(options.display);
         env.displayReachable = display != nullptr;
@@ -139,6 +150,16 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
         }
         if (kind == InputBackendKind::Wlroots)
             qWarning("The Wayland compositor offers no virtual keyboard");
+    }
+    if (kind == InputBackendKind::KWin || (automatic && kind == InputBackendKind::Uinput)) {
+        if (!kwin && (kind == InputBackendKind::KWin || waylandSession(options)))
+            kwin = KWinFakeInput::create(options.waylandDisplay);
+        if (kwin) {
+            outcome.kind = InputBackendKind::KWin;
+            return kwin;
+        }
+        if (kind == InputBackendKind::KWin)
+            qWarning("The Wayland compositor offers no fake input of KWin's");
     }
     if (kind == InputBackendKind::Portal ||
         (automatic && kind == InputBackendKind::Uinput && waylandSession(options))) {

@@ -9,9 +9,9 @@
 
 namespace telvorin {
 
-enum class InputBackendKind { Automatic, Uinput, Wlroots, Portal, XTest, Recording };
+enum class InputBackendKind { Automatic, Uinput, Wlroots, KWin, Portal, XTest, Recording };
 
-// "auto", "uinput", "wlroots", "portal", "xtest", "recording".
+// "auto", "uinput", "wlroots", "kwin", "portal", "xtest", "recording".
 std::optional<InputBackendKind> inputBackendKindFromName(std::string_view name);
 std::string_view inputBackendKindName(InputBackendKind kind);
 
@@ -20,14 +20,16 @@ struct InputEnvironment {
     bool displayReachable = false;
     // A Wayland compositor offers a virtual keyboard (wlroots' protocols).
     bool virtualKeyboardOffered = false;
+    // KWin offers its fake input to this program.
+    bool fakeInputOffered = false;
     // The desktop portal offers a remote desktop session with a keyboard (GNOME, KDE).
     bool remoteDesktopOffered = false;
 };
 
 // What an automatic choice takes: uinput when the device can be written, else the
-// compositor's virtual keyboard and pointer where offered, else the desktop portal's
-// remote desktop session where offered, else XTest when an X display answers, else
-// recording. An explicit choice stands as it is.
+// compositor's virtual keyboard and pointer where offered, else KWin's fake input where
+// offered, else the desktop portal's remote desktop session where offered, else XTest
+// when an X display answers, else recording. An explicit choice stands as it is.
 InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvironment& env);
 
 struct InputBackendOptions {

@@ -3,6 +3,7 @@
 #include "base/unique_fd.h"
 #include "platform/uinput_input.h"
 #include "platform/virtual_keys.h"
+#include "platform/wayland_events.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -250,16 +250,7 @@ WlrootsInput::~WlrootsInput() {
 void WlrootsInput::flush() {
     if (m_lost)
         return;
-    while (wl_display_prepare_read(m_display) != 0)
-        wl_display_dispatch_pending(m_display);
-    wl_display_flush(m_display);
-    pollfd readable{wl_display_get_fd(m_display), POLLIN, 0};
-    if (::poll(&readable, 1, 0) > 0)
-        wl_display_read_events(m_display);
-    else
-        wl_display_cancel_read(m_display);
-    wl_display_dispatch_pending(m_display);
-    if (wl_display_get_error(m_display) != 0) {
+    if (!sendAndTakeEvents(m_display)) {
         m_lost = true;
         qWarning("The Wayland compositor ended the connection: keys and mouse are dropped");
     }

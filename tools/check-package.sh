@@ -56,6 +56,11 @@ check_files() {
 
     check "desktop entries ($where)" desktop-file-validate "$share/applications/velmar.desktop" \
         "$share/applications/dastrel.desktop"
+    # KWin gives its fake input only to the program whose full path the entry names.
+    check "velmar's entry asks KWin for its fake input ($where)" sh -c "
+        grep -qx 'Exec=/usr/bin/velmar' '$share/applications/velmar.desktop' &&
+        grep -q '^X-KDE-Wayland-Interfaces=.*org_kde_kwin_fake_input' \
+            '$share/applications/velmar.desktop'"
     local runtime
     runtime=$(mktemp -d)
     # The unit names /usr/bin/norrik: unpacked, it is checked naming the norrik beside it.

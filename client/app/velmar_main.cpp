@@ -45,12 +45,12 @@ std::string usage(const telvorin::UiLanguages& languages) {
         "  --headless      no windows: connect, run actions, print the on-screen texts\n"
         "  --dry-run       print every key, mouse, start and session action instead of doing it\n"
         "  --input KIND    how keys and mouse are simulated: auto (default: the first that\n"
-        "                  works of uinput, wlroots, portal, xtest), uinput (/dev/uinput,\n"
-        "                  every session), wlroots (the virtual keyboard and pointer of sway\n"
-        "                  and other wlroots compositors), portal (the desktop portal's\n"
-        "                  remote desktop session of GNOME and KDE, allowed by the user\n"
-        "                  once), xtest (X11 and XWayland programs only), recording (print\n"
-        "                  them)\n"
+        "                  works of uinput, wlroots, kwin, portal, xtest), uinput\n"
+        "                  (/dev/uinput, every session), wlroots (the virtual keyboard and\n"
+        "                  pointer of sway and other wlroots compositors), kwin (KWin's fake\n"
+        "                  input, Plasma on Wayland), portal (the desktop portal's remote\n"
+        "                  desktop session of GNOME and KDE, allowed by the user once), xtest\n"
+        "                  (X11 and XWayland programs only), recording (print them)\n"
         "  --lang LANG     the language of the windows for this run: ";
     text += languages.list();
     text += "\n"

@@ -8,6 +8,7 @@
 #include "platform/x11_focus_tracker.h"
 #include "support/desktop_services.h"
 #include "support/live_server.h"
+#include "support/private_kwin.h"
 #include "support/private_sway.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
@@ -182,57 +183,6 @@ TEST(SwayFocus, APressRunsTheRowOfTheFocusedNativeOrXWaylandWindow) {
     sway.command("[class=XBeta] kill");
 }
 
-// kwin_wayland on its virtual back end, on a bus and runtime folder of the test's own. Its
-// file capability (CAP_SYS_RESOURCE, for real-time scheduling) cannot be granted inside a
-// container, so a copy without it runs.
-class PrivateKWin {
-public:
-    PrivateKWin() {
-        const std::string kwin = program("kwin_wayland");
-        if (kwin.empty() || !m_runtime.isValid() || !m_bus.ready())
-            return;
-        const QString copy = m_runtime.filePath("kwin_wayland");
-        if (!QFile::copy(QString::fromStdString(kwin), copy))
-            return;
-        const std::string folder = m_runtime.path().toStdString();
-        m_process = std::make_unique<Process>(
-            program("env"),
-            std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder, "HOME=" + folder,
-                                     "DBUS_SESSION_BUS_ADDRESS=" + m_bus.address().toStdString(),
-                                     "QT_QPA_PLATFORM=offscreen", copy.toStdString(), "--virtual",
-                                     "--no-lockscreen", "--socket", "wayland-kwin"},
-            false, false, folder + "/kwin.log");
-        m_connection = m_bus.connect(QStringLiteral("kwin-test"));
-        m_ready = waitUntil(
-            [&] {
-                // Its name comes a moment before its scripting.
-                auto ping = QDBusMessage::createMethodCall(
-                    "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "isScriptLoaded");
-                ping.setArguments({QStringLiteral("none")});
-                return m_connection.call(ping).type() == QDBusMessage::ReplyMessage &&
-                       QFile::exists(m_runtime.filePath("wayland-kwin"));
-            },
-            60s);
-    }
-    bool ready() const { return m_ready; }
-    QDBusConnection bus() const { return m_connection; }
-    // A Qt program on this compositor, its app_id its file's name.
-    std::unique_ptr<Process> qtClient(const std::string& path) const {
-        const std::string folder = m_runtime.path().toStdString();
-        return std::make_unique<Process>(
-            program("env"), std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder, "HOME=" + folder,
-                                                     "WAYLAND_DISPLAY=wayland-kwin",
-                                                     "QT_QPA_PLATFORM=wayland", path});
-    }
-
-private:
-    QTemporaryDir m_runtime;
-    test::PrivateBus m_bus;
-    std::unique_ptr<Process> m_process;
-    QDBusConnection m_connection{QString()};
-    bool m_ready = false;
-};
-
 TEST(KWinFocus, TheScriptReportsEachActivation) {
     // Two Qt programs of Debian's Qt tools, as foot waits forever for KWin's outputs.
     const std::string alphaProgram = "/usr/lib/qt6/bin/pixeltool";
@@ -241,7 +191,7 @@ TEST(KWinFocus, TheScriptReportsEachActivation) {
         if (tool.empty() || ::access(tool.c_str(), X_OK) != 0)
             GTEST_SKIP() << "kwin_wayland or the Qt tools are not installed";
     }
-    PrivateKWin kwin;
+    test::PrivateKWin kwin;
     ASSERT_TRUE(kwin.ready());
     auto tracker = KWinFocusTracker::create(kwin.bus());
     ASSERT_TRUE(tracker);

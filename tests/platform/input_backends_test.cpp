@@ -513,7 +513,24 @@ TEST(InputFactory, ChoosesUinputThenXTestThenRecordingUnlessTold) {
         EXPECT_EQ(chooseInputBackend(c.requested, {c.uinput, c.display, c.virtualKeyboard}),
                   c.expected)
             << inputBackendKindName(c.requested) << c.uinput << c.display << c.virtualKeyboard;
-    for (auto kind : {K::Automatic, K::Uinput, K::Wlroots, K::XTest, K::Recording})
+    // KWin's fake input comes after a virtual keyboard and before XTest.
+    struct KWinCase {
+        K requested;
+        InputEnvironment env;
+        K expected;
+    } kwinCases[] = {
+        {K::Automatic, {false, true, false, true}, K::KWin},
+        {K::Automatic, {false, false, false, true}, K::KWin},
+        {K::Automatic, {true, true, false, true}, K::Uinput},
+        {K::Automatic, {false, true, true, true}, K::Wlroots},
+        {K::XTest, {false, true, false, true}, K::XTest},
+        {K::KWin, {true, true, true, false}, K::KWin},
+    };
+    for (const auto& c : kwinCases)
+        EXPECT_EQ(chooseInputBackend(c.requested, c.env), c.expected)
+            << inputBackendKindName(c.requested) << c.env.uinputWritable << c.env.displayReachable
+            << c.env.virtualKeyboardOffered << c.env.fakeInputOffered;
+    for (auto kind : {K::Automatic, K::Uinput, K::Wlroots, K::KWin, K::XTest, K::Recording})
         EXPECT_EQ(inputBackendKindFromName(inputBackendKindName(kind)), kind);
     EXPECT_EQ(inputBackendKindFromName("wayland"), std::nullopt);
 }
@@ -537,9 +554,9 @@ TEST(InputFactory, FallsBackToRecordingWhenNothingElseWorks) {
     options.display = displayWithoutServer();
     // Nor a Wayland compositor.
     options.waylandDisplay = dir.filePath("wayland-9").toStdString();
-    for (auto kind :
-         {InputBackendKind::Automatic, InputBackendKind::Uinput, InputBackendKind::Wlroots,
-          InputBackendKind::Portal, InputBackendKind::XTest, InputBackendKind::Recording}) {
+    for (auto kind : {InputBackendKind::Automatic, InputBackendKind::Uinput,
+                      InputBackendKind::Wlroots, InputBackendKind::KWin, InputBackendKind::Portal,
+                      InputBackendKind::XTest, InputBackendKind::Recording}) {
         options.requested = kind;
         auto input = createInputBackend(options);
         EXPECT_NE(dynamic_cast<RecordingInput*>(input.get()), nullptr)
