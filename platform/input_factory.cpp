@@ -80,17 +80,23 @@ bool waylandSession(const InputBackendOptions& options) {
 
 // Once the desktop refuses or ends its remote desktop session: XTest where it reaches
 // anything, else nothing but the printout.
-std::unique_ptr<InputBackend> afterPortal(const std::string& displayName) {
+std::unique_ptr<InputBackend> afterPortal(const InputBackendOptions& options) {
     std::unique_ptr<InputBackend> input;
-    if (auto display = XlibDisplay::open(displayName)) {
+    InputOutcome outcome;
+    outcome.missesWaylandPrograms = true;
+    if (auto display = XlibDisplay::open(options.display)) {
         qWarning("Keys and mouse now reach only X11 programs, not the Wayland programs of this "
                  "session.");
         input = std::make_unique<XTestInput>(std::move(display));
+        outcome.kind = InputBackendKind::XTest;
     } else {
         qWarning("No keyboard and mouse input: simulated input is only printed");
         input = std::make_unique<RecordingInput>(&std::cout);
+        outcome.reachesNothing = true;
     }
     qWarning("%.*s", static_cast<int>(waylandInputAdvice().size()), waylandInputAdvice().data());
+    if (options.changed)
+        options.changed(outcome);
     return input;
 }
 
@@ -100,8 +106,7 @@ std::unique_ptr<PortalInput> createPortal(const InputBackendOptions& options) {
             ? QDBusConnection::sessionBus()
             : QDBusConnection::connectToBus(QString::fromStdString(options.portalBus),
                                             QStringLiteral("telvorin-portal"));
-    return PortalInput::create(bus, portalTokenFile(),
-                               [display = options.display] { return afterPortal(display); });
+    return PortalInput::create(bus, portalTokenFile(), [options] { return afterPortal(options); });
 }
 
 std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOutcome& outcome) {

@@ -2,6 +2,7 @@
 
 #include "platform/input_backend.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,14 +33,6 @@ struct InputEnvironment {
 // when an X display answers, else recording. An explicit choice stands as it is.
 InputBackendKind chooseInputBackend(InputBackendKind requested, const InputEnvironment& env);
 
-struct InputBackendOptions {
-    InputBackendKind requested = InputBackendKind::Automatic;
-    std::string uinputPath = "/dev/uinput";
-    std::string display;        // empty: $DISPLAY
-    std::string waylandDisplay; // empty: $WAYLAND_DISPLAY
-    std::string portalBus;      // D-Bus address of the desktop portal; empty: the session bus
-};
-
 // What the session's programs get of the input, for the window and the tray to tell.
 struct InputOutcome {
     InputBackendKind kind = InputBackendKind::Recording; // the back end in use
@@ -47,6 +40,17 @@ struct InputOutcome {
     bool missesWaylandPrograms = false;
     // No program gets any of it: it is only printed, though nobody asked for that.
     bool reachesNothing = false;
+};
+
+struct InputBackendOptions {
+    InputBackendKind requested = InputBackendKind::Automatic;
+    std::string uinputPath = "/dev/uinput";
+    std::string display;        // empty: $DISPLAY
+    std::string waylandDisplay; // empty: $WAYLAND_DISPLAY
+    std::string portalBus;      // D-Bus address of the desktop portal; empty: the session bus
+    // Told, on the main thread, when input later goes elsewhere (the desktop refused or
+    // ended its remote desktop session).
+    std::function<void(const InputOutcome&)> changed;
 };
 
 // The udev rule that lets the user at the seat write to /dev/uinput, as the package installs it.

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -193,6 +194,9 @@ std::optional<int> parseOptions(int argc, char** argv, const telvorin::UiLanguag
 struct ActionOutlets {
     std::unique_ptr<telvorin::InputBackend> input;
     telvorin::InputOutcome inputOutcome;
+    // Who hears of input that later goes elsewhere; set while the window lives.
+    std::shared_ptr<std::function<void(const telvorin::InputOutcome&)>> inputChanged =
+        std::make_shared<std::function<void(const telvorin::InputOutcome&)>>();
     telvorin::ActionExecutor::LaunchCall launch;
     telvorin::ActionExecutor::SessionCall session;
     std::unique_ptr<telvorin::SessionControl> sessionControl;
@@ -213,7 +217,12 @@ ActionOutlets makeOutlets(const Options& options) {
         };
         return outlets;
     }
-    outlets.input = createInputBackend(options.input, &outlets.inputOutcome);
+    InputBackendOptions input = options.input;
+    input.changed = [told = outlets.inputChanged](const InputOutcome& outcome) {
+        if (*told)
+            (*told)(outcome);
+    };
+    outlets.input = createInputBackend(input, &outlets.inputOutcome);
     outlets.launch = [](const QString& file, const QString& parameters) {
         Launcher::launch(file, parameters);
     };
@@ -273,17 +282,19 @@ void runHeadless(telvorin::ClientSession& session) {
     session.stop();
 }
 
-void runTray(telvorin::ClientSession& session, const telvorin::InputOutcome& input) {
+void runTray(telvorin::ClientSession& session, const ActionOutlets& outlets) {
     using namespace telvorin;
     TLayeredWindow osd;
     session.engine().setOsd(&osd);
     {
         velmar::TForm1 form(session, std::make_unique<TTrayIcon>(), QCoreApplication::arguments());
         velmar::InstallEditors(form);
-        form.ShowInputProblem(input);
+        form.ShowInputProblem(outlets.inputOutcome);
+        *outlets.inputChanged = [&form](const InputOutcome& now) { form.ShowInputProblem(now); };
         QObject::connect(&form, &velmar::TForm1::terminateRequested, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         QCoreApplication::exec();
+        *outlets.inputChanged = nullptr;
     }
     session.engine().setOsd(nullptr);
 }
@@ -317,6 +328,6 @@ int main(int argc, char** argv) {
     if (options.headless)
         runHeadless(session);
     else
-        runTray(session, outlets.inputOutcome);
+        runTray(session, outlets);
     return 0;
 }

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace telvorin {
 namespace {
 
@@ -340,6 +342,30 @@ TEST_F(PortalInputTest, TheAutomaticChoiceTakesThePortalOnAWaylandSession) {
         EXPECT_TRUE(waitUntil([&] { return portal->state() == PortalInput::State::Started; }));
     }
     EXPECT_EQ(portalTokenFile(), m_folder.filePath("config/Vorsk/Telvorin/remote-desktop-token"));
+}
+
+TEST_F(PortalInputTest, WhoAskedHearsWhereInputGoesOnceTheDesktopRefuses) {
+    StandInPortal::Behaviour behaviour;
+    behaviour.startResponse = 1;
+    servePortal(behaviour);
+    test::ScopedEnv config("XDG_CONFIG_HOME", m_folder.filePath("config").toUtf8().constData());
+    InputBackendOptions options;
+    options.requested = InputBackendKind::Portal;
+    options.display = ":9999"; // no X display either: nothing is reached
+    options.waylandDisplay = m_folder.filePath("no-compositor").toStdString();
+    options.portalBus = m_bus.address().toStdString();
+    std::vector<InputOutcome> told;
+    options.changed = [&](const InputOutcome& now) { told.push_back(now); };
+    InputOutcome outcome;
+    auto input = createInputBackend(options, &outcome);
+    auto* portal = dynamic_cast<PortalInput*>(input.get());
+    ASSERT_NE(portal, nullptr);
+    EXPECT_TRUE(told.empty()) << "nothing to tell before the user answers";
+    ASSERT_TRUE(waitUntil([&] { return portal->state() == PortalInput::State::Refused; }));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, InputBackendKind::Recording);
+    EXPECT_TRUE(told[0].missesWaylandPrograms);
+    EXPECT_TRUE(told[0].reachesNothing);
 }
 
 } // namespace
