@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -370,6 +372,94 @@ TEST_F(HeadlessVelmar, OnSwayTypesIntoWaylandProgramsAndTheOsdLeavesTheFocus) {
     const std::size_t typedBefore = typed.text().size();
     ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
     EXPECT_TRUE(test::waitUntil([&] { return typed.text().size() > typedBefore; })) << typed.text();
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+}
+
+// What the session shows, taken with grim; null when grim fails.
+QImage screenshot(const QString& folder) {
+    const QString file = folder + QStringLiteral("/screen.ppm");
+    QFile::remove(file);
+    Process grim(QStandardPaths::findExecutable(QStringLiteral("grim")).toStdString(),
+                 {"-t", "ppm", file.toStdString()});
+    if (grim.wait() != 0)
+        return {};
+    return QImage(file);
+}
+
+// Where the on-screen display's letters are: the pixels in their golden default colours,
+// which nothing else on the test's desktop has. Empty when none is.
+QRect osdLetters(const QImage& screen) {
+    QRect found;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor pixel = screen.pixelColor(x, y);
+            if (pixel.red() > 150 && pixel.green() > 100 && pixel.blue() < 60 &&
+                pixel.red() > pixel.green())
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+std::string place(const QRect& rect) {
+    return std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + "+" +
+           std::to_string(rect.x()) + "+" + std::to_string(rect.y());
+}
+
+// Without XWayland the on-screen display is on sway's overlay layer: shown at the bottom
+// right over the native terminal that keeps the focus, no window of its own, nothing tiled,
+// and gone again a second after the last press.
+TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
+    if (QStandardPaths::findExecutable(QStringLiteral("grim")).isEmpty())
+        GTEST_SKIP() << "grim is not installed";
+    test::PrivateSway sway({}, test::PrivateSway::XWayland::Off);
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    test::OnSway session(sway);
+    test::ScopedEnv wayland("QT_QPA_PLATFORM", "wayland");
+    ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
+    test::TypedText typed(test::TypedText::Terminal::Foot, m_home.path().toStdString());
+    ASSERT_TRUE(typed.waitReady(sway));
+
+    m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+    const std::string window = "[pid=" + std::to_string(m_velmar->pid()) + "]";
+    ASSERT_TRUE(test::waitUntil([&] { return sway.command(window + " move scratchpad"); }, 20s));
+    ASSERT_TRUE(sway.command("[app_id=foot] focus"));
+    const QString folder = m_home.path();
+    ASSERT_TRUE(osdLetters(screenshot(folder)).isEmpty());
+
+    // Pressed until a screenshot catches the text: each press shows it for a second anew.
+    const std::string press = "recvrf\tA1\tOn\t0\n";
+    QRect letters;
+    ASSERT_TRUE(test::waitUntil([&] {
+        [[maybe_unused]] auto written = ::write(m_writer, press.data(), press.size());
+        letters = osdLetters(screenshot(folder));
+        return !letters.isEmpty();
+    }));
+    EXPECT_GT(letters.left(), test::PrivateSway::kWidth / 2) << place(letters);
+    EXPECT_GT(letters.top(), test::PrivateSway::kHeight / 2) << place(letters);
+    // 75 pixels from the edges, as on X; the image reaches a little past its letters.
+    EXPECT_LE(letters.right(), test::PrivateSway::kWidth - 75) << place(letters);
+    EXPECT_GT(letters.right(), test::PrivateSway::kWidth - 75 - 30) << place(letters);
+    EXPECT_LE(letters.bottom(), test::PrivateSway::kHeight - 75) << place(letters);
+    EXPECT_GT(letters.bottom(), test::PrivateSway::kHeight - 75 - 30) << place(letters);
+
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+    // velmar's only window is its main window, in the scratchpad; foot alone fills the screen.
+    std::vector<QJsonObject> ofVelmar;
+    for (const QJsonObject& managed : sway.windows()) {
+        if (managed.value("pid").toInt() == m_velmar->pid())
+            ofVelmar.push_back(managed);
+    }
+    ASSERT_EQ(ofVelmar.size(), 1u);
+    EXPECT_FALSE(ofVelmar.front().value("visible").toBool());
+    for (const QJsonObject& managed : sway.windows()) {
+        if (managed.value("app_id").toString() == "foot") {
+            EXPECT_EQ(managed.value("rect").toObject().value("width").toInt(),
+                      test::PrivateSway::kWidth);
+        }
+    }
+
+    EXPECT_TRUE(test::waitUntil([&] { return osdLetters(screenshot(folder)).isEmpty(); }));
     EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
 }
 
