@@ -66,22 +66,21 @@ TLayeredWindow::TLayeredWindow() : TLayeredWindow(dataFolder()) {}
 
 TLayeredWindow::TLayeredWindow(const QString& folder) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
             m_window = std::make_unique<OsdWindow>();
         else if (!(m_overlay = OverlaySurface::create()))
             m_notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
     }
     if (m_notifications) {
-        QObject::connect(m_notifications.get(), &DesktopNotifications::failed,
-                         [this](const QString& why) {
-                             m_notificationShown = false;
-                             if (std::exchange(m_toldNothingShows, true))
-                                 return;
-                             qWarning("The on-screen display shows nothing: the compositor offers "
-                                      "no layer shell and the desktop's notifications answer "
-                                      "not (%s)",
-                                      qPrintable(why));
-                         });
+        QObject::connect(
+            m_notifications.get(), &DesktopNotifications::failed, [this](const QString& why) {
+                m_notificationShown = false;
+                if (std::exchange(m_toldNothingShows, true))
+                    return;
+                qWarning("The on-screen display shows nothing here: the compositor offers no "
+                         "layer shell and no desktop notification service answers (%s)",
+                         qPrintable(why));
+            });
     }
     m_textMap = loadOsdTextMap(folder + kTextMapFile);
     m_hideTimer.setSingleShot(true);

@@ -1,9 +1,11 @@
 #include "client/engine/config.h"
 #include "client/engine/event_table.h"
+#include "support/bus_stand_in.h"
 #include "support/desktop_services.h"
 #include "support/file_bytes.h"
 #include "support/norrik_server.h"
 #include "support/private_sway.h"
+#include "support/private_weston.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
 #include "support/x_probe.h"
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -461,6 +464,83 @@ TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
 
     EXPECT_TRUE(test::waitUntil([&] { return osdLetters(screenshot(folder)).isEmpty(); }));
     EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+}
+
+// Without a layer shell (weston here, GNOME alike) the text goes into a brief desktop
+// notification that replaces the one before; with no notification service either, velmar
+// says once why nothing shows, and uses the service once one runs.
+TEST_F(HeadlessVelmar, OnWestonTheOsdIsATransientNotification) {
+    test::PrivateWeston weston;
+    ASSERT_TRUE(weston.ready()) << weston.problem();
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.ready());
+    const std::string busAddress = bus.address().toStdString();
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", weston.waylandDisplay().c_str());
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", weston.runtimeFolder().c_str());
+    test::ScopedEnv noX("DISPLAY", nullptr);
+    test::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
+    test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str());
+    m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+
+    const char* const kNothingShows = "The on-screen display shows nothing";
+    const std::string press = "recvrf\tA1\tOn\t0\n";
+    const auto pressUntilSaid = [&](const char* said) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (::write(m_writer, press.data(), press.size()) <= 0)
+                return false;
+            while (auto line = m_velmar->readLine(200ms)) {
+                m_seen.push_back(*line);
+                if (line->find(said) != std::string::npos)
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressUntilSaid(kNothingShows));
+    ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+
+    // The desktop's notification service starts.
+    QThread worker;
+    worker.start();
+    auto* standIn = new test::StandIn({7u});
+    standIn->moveToThread(&worker); // calls must not wait for the busy test thread
+    {
+        QDBusConnection desktop = bus.connect(QStringLiteral("notifications"));
+        ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                                  standIn));
+        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    }
+    const auto notified = [&] {
+        QStringList calls = standIn->calls();
+        calls.removeIf([](const QString& call) { return !call.startsWith(u"Notify "); });
+        return calls;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        [[maybe_unused]] auto written = ::write(m_writer, press.data(), press.size());
+        return test::waitUntil([&] { return notified().size() >= 2; }, 200ms);
+    }));
+    const QStringList calls = notified();
+    EXPECT_EQ(calls.front(),
+              QStringLiteral("Notify Telvorin 0  Kopiuj   {transient=true,urgency=0} "
+                             "1000"));
+    EXPECT_EQ(calls.back(), QStringLiteral("Notify Telvorin 7  Kopiuj   {transient=true,urgency=0} "
+                                           "1000"));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return standIn->calls().contains(QStringLiteral("CloseNotification 7")); }));
+
+    m_velmar->signal(SIGTERM);
+    EXPECT_EQ(m_velmar->wait(), 0);
+    while (auto line = m_velmar->readLine(1s))
+        m_seen.push_back(*line);
+    EXPECT_EQ(std::ranges::count_if(m_seen,
+                                    [&](const std::string& line) {
+                                        return line.find(kNothingShows) != std::string::npos;
+                                    }),
+              1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
+    worker.quit();
+    worker.wait();
+    delete standIn;
 }
 
 // XTest reaches only XWayland's programs; velmar says so once, with what to do.
