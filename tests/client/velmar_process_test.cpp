@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
@@ -378,17 +377,6 @@ TEST_F(HeadlessVelmar, OnSwayTypesIntoWaylandProgramsAndTheOsdLeavesTheFocus) {
     EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
 }
 
-// What the session shows, taken with grim; null when grim fails.
-QImage screenshot(const QString& folder) {
-    const QString file = folder + QStringLiteral("/screen.ppm");
-    QFile::remove(file);
-    Process grim(QStandardPaths::findExecutable(QStringLiteral("grim")).toStdString(),
-                 {"-t", "ppm", file.toStdString()});
-    if (grim.wait() != 0)
-        return {};
-    return QImage(file);
-}
-
 // Where the on-screen display's letters are: the pixels in their golden default colours,
 // which nothing else on the test's desktop has. Empty when none is.
 QRect osdLetters(const QImage& screen) {
@@ -413,8 +401,6 @@ std::string place(const QRect& rect) {
 // right over the native terminal that keeps the focus, no window of its own, nothing tiled,
 // and gone again a second after the last press.
 TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
-    if (QStandardPaths::findExecutable(QStringLiteral("grim")).isEmpty())
-        GTEST_SKIP() << "grim is not installed";
     test::PrivateSway sway({}, test::PrivateSway::XWayland::Off);
     ASSERT_TRUE(sway.ready()) << sway.problem();
     test::OnSway session(sway);
@@ -427,15 +413,19 @@ TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
     const std::string window = "[pid=" + std::to_string(m_velmar->pid()) + "]";
     ASSERT_TRUE(test::waitUntil([&] { return sway.command(window + " move scratchpad"); }, 20s));
     ASSERT_TRUE(sway.command("[app_id=foot] focus"));
-    const QString folder = m_home.path();
-    ASSERT_TRUE(osdLetters(screenshot(folder)).isEmpty());
+    const auto shown = [&] {
+        const QImage screen = sway.screenshot();
+        EXPECT_FALSE(screen.isNull()) << "grim took no screenshot";
+        return osdLetters(screen);
+    };
+    ASSERT_TRUE(shown().isEmpty());
 
     // Pressed until a screenshot catches the text: each press shows it for a second anew.
     const std::string press = "recvrf\tA1\tOn\t0\n";
     QRect letters;
     ASSERT_TRUE(test::waitUntil([&] {
         [[maybe_unused]] auto written = ::write(m_writer, press.data(), press.size());
-        letters = osdLetters(screenshot(folder));
+        letters = shown();
         return !letters.isEmpty();
     }));
     EXPECT_GT(letters.left(), test::PrivateSway::kWidth / 2) << place(letters);
@@ -462,7 +452,7 @@ TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
         }
     }
 
-    EXPECT_TRUE(test::waitUntil([&] { return osdLetters(screenshot(folder)).isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return shown().isEmpty(); }));
     EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
 }
 

@@ -161,6 +161,21 @@ QJsonObject PrivateSway::focusedWindow() const {
     return {};
 }
 
+QImage PrivateSway::screenshot() const {
+    const std::string grim = executable("grim");
+    if (grim.empty())
+        return {};
+    const std::string file = runtimeFolder() + "/screen.ppm";
+    ::unlink(file.c_str());
+    const ScopedEnv wayland("WAYLAND_DISPLAY", m_waylandDisplay.c_str());
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder().c_str());
+    // PPM: the quickest for grim to write and for QImage to read.
+    Process shot(grim, {"-t", "ppm", file});
+    if (shot.wait() != 0)
+        return {};
+    return QImage(QString::fromStdString(file));
+}
+
 TypedText::TypedText(Terminal terminal, const std::string& folder, bool mouse)
     : m_terminal(terminal), m_file(folder + (terminal == Terminal::Foot ? "/foot" : "/xterm")),
       m_readyFile(m_file + ".ready") {

@@ -3,6 +3,7 @@
 #include "process.h"
 #include "scoped_env.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -48,6 +49,9 @@ public:
     std::vector<QJsonObject> windows() const;
     // The window that has the focus; empty when none has.
     QJsonObject focusedWindow() const;
+    // What the output shows, layers and all, taken with grim; null when grim fails or is
+    // not installed.
+    QImage screenshot() const;
 
 private:
     QTemporaryDir m_runtime;
