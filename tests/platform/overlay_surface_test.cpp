@@ -1,4 +1,5 @@
 #include "platform/overlay_surface.h"
+#include "platform/wlroots_input.h"
 #include "support/private_sway.h"
 #include "support/private_weston.h"
 #include "support/qt_wait.h"
@@ -8,12 +9,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <regex>
 #include <vector>
 
 namespace telvorin {
 namespace {
 
 using test::PrivateSway;
+using test::TypedText;
 
 // An image of one premultiplied colour.
 struct Plain {
@@ -96,6 +99,58 @@ TEST(OverlaySurface, ShowsReplacesAndHidesItsImageOnSway) {
 
     overlay->show(opaque.image(), 75, 75);
     waitShown(red, cornered({120, 40}, 75, 75));
+}
+
+// The left-button presses a terminal reports (SGR form), as its cells' column and row.
+std::vector<std::pair<int, int>> leftPresses(const std::string& text) {
+    static const std::regex press("\x1b\\[<0;(\\d+);(\\d+)M");
+    std::vector<std::pair<int, int>> cells;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), press);
+         it != std::sregex_iterator(); ++it)
+        cells.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    return cells;
+}
+
+// Over a native program with the focus, the image takes neither the keys nor the mouse:
+// a click on it and the keys typed meanwhile reach the program below.
+TEST(OverlaySurface, LeavesTheKeysAndTheMouseToTheProgramBelow) {
+    PrivateSway sway({}, PrivateSway::XWayland::Off);
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    test::OnSway session(sway);
+    // The seat's keyboard and mouse, there before the program starts, as a session's are.
+    const auto input = WlrootsInput::create(sway.waylandDisplay());
+    ASSERT_NE(input, nullptr);
+    QTemporaryDir folder;
+    TypedText typed(TypedText::Terminal::Foot, folder.path().toStdString(), true);
+    ASSERT_TRUE(typed.waitReady(sway));
+    const auto overlay = OverlaySurface::create(sway.waylandDisplay());
+    ASSERT_NE(overlay, nullptr);
+    const Plain opaque(200, 100, 0xFFFF0000);
+    const QRect placed = cornered({200, 100}, 75, 75);
+    overlay->show(opaque.image(), 75, 75);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return whereIs(sway.screenshot(), QColor(255, 0, 0)) == placed; }));
+
+    const auto click = [&] {
+        input->pressButton(MouseButton::Left);
+        input->releaseButton(MouseButton::Left);
+    };
+    // Into the top left corner, wherever the pointer starts; then a click there for where
+    // the terminal's cells are, and one in the middle of the image.
+    input->move(-2 * PrivateSway::kWidth, -2 * PrivateSway::kHeight);
+    input->move(100, 100);
+    click();
+    input->move(placed.center().x() - 100, placed.center().y() - 100);
+    click();
+    input->pressKey(0x45); // E, to end
+    input->releaseKey(0x45);
+    ASSERT_TRUE(typed.waitFor("e")) << typed.text();
+    const auto presses = leftPresses(typed.text());
+    ASSERT_EQ(presses.size(), 2u) << typed.text();
+    // The image's middle lies more than five times as far in as the first click, both ways.
+    EXPECT_GT(presses[1].first, 5 * presses[0].first);
+    EXPECT_GT(presses[1].second, 5 * presses[0].second);
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
 }
 
 // Where it cannot be, there is none: no compositor, or one without a layer shell.
