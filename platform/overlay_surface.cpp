@@ -108,40 +108,47 @@ void OverlaySurface::flush() {
     wl_display_flush(m_display);
 }
 
-wl_buffer* OverlaySurface::makeBuffer(const ArgbPixels& image) {
-    const int stride = image.width * 4;
-    const std::size_t size = static_cast<std::size_t>(stride) * image.height;
+// A buffer of `width` by `height` with `image` at its top left, transparent elsewhere.
+wl_buffer* OverlaySurface::makeBuffer(const ArgbPixels& image, int width, int height) {
+    const int stride = width * 4;
+    const std::size_t size = static_cast<std::size_t>(stride) * height;
     const UniqueFd fd(::memfd_create("telvorin-osd", MFD_CLOEXEC));
     if (!fd || ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0)
         return nullptr;
     void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (mapped == MAP_FAILED)
         return nullptr;
-    // ARGB8888 is little-endian 32-bit words, the same as the image's on such machines.
+    // ARGB8888 is little-endian 32-bit words, the same as the image's on such machines. A
+    // new file reads as zeros: transparent.
     auto* target = static_cast<std::uint32_t*>(mapped);
     const auto* source = reinterpret_cast<const unsigned char*>(image.rows);
     for (int y = 0; y < image.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(source + y * image.bytesPerLine);
+        std::uint32_t* into = target + static_cast<std::ptrdiff_t>(y) * width;
         if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(target + y * image.width, row, static_cast<std::size_t>(stride));
+            std::memcpy(into, row, static_cast<std::size_t>(image.width) * 4);
         else
-            std::transform(row, row + image.width, target + y * image.width,
+            std::transform(row, row + image.width, into,
                            [](std::uint32_t pixel) { return __builtin_bswap32(pixel); });
     }
     ::munmap(mapped, size);
     wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd.get(), static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, image.width, image.height, stride,
-                                                  WL_SHM_FORMAT_ARGB8888);
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     m_buffers.insert(buffer);
     wl_buffer_add_listener(buffer, &kBufferListener, &m_buffers);
     return buffer;
 }
 
-void OverlaySurface::show(const ArgbPixels& image, int right, int bottom) {
+void OverlaySurface::show(const ArgbPixels& image, int right, int bottom, int scale) {
     if (!m_notifier || !m_notifier->isEnabled() || image.width <= 0 || image.height <= 0)
         return;
-    wl_buffer* buffer = makeBuffer(image);
+    // Scaling needs wl_surface version 3; a buffer's size must be a multiple of its scale.
+    scale = m_compositorVersion >= 3 ? std::max(scale, 1) : 1;
+    const int width = (image.width + scale - 1) / scale;
+    const int height = (image.height + scale - 1) / scale;
+    wl_buffer* buffer = makeBuffer(image, width * scale, height * scale);
     if (!buffer)
         return;
     if (!m_layerSurface) {
@@ -167,11 +174,13 @@ void OverlaySurface::show(const ArgbPixels& image, int right, int bottom) {
         // Placed against the output's edges as on X, over panels rather than pushed by them.
         zwlr_layer_surface_v1_set_exclusive_zone(m_layerSurface, -1);
     }
-    zwlr_layer_surface_v1_set_size(m_layerSurface, static_cast<std::uint32_t>(image.width),
-                                   static_cast<std::uint32_t>(image.height));
+    if (m_compositorVersion >= 3)
+        wl_surface_set_buffer_scale(m_surface, scale);
+    zwlr_layer_surface_v1_set_size(m_layerSurface, static_cast<std::uint32_t>(width),
+                                   static_cast<std::uint32_t>(height));
     zwlr_layer_surface_v1_set_margin(m_layerSurface, 0, right, bottom, 0);
     if (m_configured) {
-        attach(buffer, image.width, image.height);
+        attach(buffer, width * scale, height * scale);
     } else {
         // The first commit carries no buffer; the image follows the compositor's configure.
         if (m_pending) {
@@ -181,8 +190,8 @@ void OverlaySurface::show(const ArgbPixels& image, int right, int bottom) {
             wl_surface_commit(m_surface);
         }
         m_pending = buffer;
-        m_pendingWidth = image.width;
-        m_pendingHeight = image.height;
+        m_pendingWidth = width * scale;
+        m_pendingHeight = height * scale;
     }
     flush();
 }

@@ -40,8 +40,9 @@ public:
     OverlaySurface& operator=(const OverlaySurface&) = delete;
 
     // Shows `image` (copied) `right` and `bottom` pixels from the output's edges, in place of
-    // what is shown.
-    void show(const ArgbPixels& image, int right, int bottom);
+    // what is shown. On an output of a `scale` above 1, `image` has that many pixels to each
+    // of the output's (logical) pixels, and the distances are in the latter.
+    void show(const ArgbPixels& image, int right, int bottom, int scale = 1);
     void hide();
     // Shown or on its way; false once the compositor has closed it or gone.
     bool shown() const { return m_layerSurface != nullptr; }
@@ -50,7 +51,7 @@ private:
     OverlaySurface();
     bool setUp(const std::string& display);
     void dispatch();
-    wl_buffer* makeBuffer(const ArgbPixels& image);
+    wl_buffer* makeBuffer(const ArgbPixels& image, int width, int height);
     void attach(wl_buffer* buffer, int width, int height);
     void configured(std::uint32_t serial);
     void destroySurface();

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QtMath>
 
 namespace telvorin {
 namespace {
@@ -104,18 +105,25 @@ void TLayeredWindow::ShowText(const QString& text) {
         return;
     }
     const QRect area = screen->geometry();
-    m_image =
-        buildOsdImage(displayText, osdFont(screen->logicalDotsPerInchY()), area.width(), m_colours);
-    const QRect placed(osdPosition(area, m_image.size()), m_image.size());
     if (m_overlay) {
+        // Drawn in the output's own pixels where it has several to each of the desktop's.
+        const int scale = std::max(1, qCeil(screen->devicePixelRatio()));
+        m_image = buildOsdImage(displayText, osdFont(screen->logicalDotsPerInchY() * scale),
+                                area.width() * scale, m_colours);
         m_image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        const QSize size((m_image.width() + scale - 1) / scale,
+                         (m_image.height() + scale - 1) / scale);
+        const QRect placed(osdPosition(area, size), size);
         m_overlay->show({reinterpret_cast<const std::uint32_t*>(m_image.constBits()),
                          m_image.width(), m_image.height(),
                          static_cast<int>(m_image.bytesPerLine())},
-                        area.right() - placed.right(), area.bottom() - placed.bottom());
+                        area.right() - placed.right(), area.bottom() - placed.bottom(), scale);
         m_hideTimer.start();
         return;
     }
+    m_image =
+        buildOsdImage(displayText, osdFont(screen->logicalDotsPerInchY()), area.width(), m_colours);
+    const QRect placed(osdPosition(area, m_image.size()), m_image.size());
     auto* window = static_cast<OsdWindow*>(m_window.get());
     // Asked at every show: a compositor may start or stop while the program runs.
     window->setImage(m_image, compositingManagerRunning());

@@ -101,6 +101,27 @@ TEST(OverlaySurface, ShowsReplacesAndHidesItsImageOnSway) {
     waitShown(red, cornered({120, 40}, 75, 75));
 }
 
+// On an output of scale 2 the image keeps its own pixels, the distances count twice, and an
+// odd size is made even with transparent pixels at the right and bottom.
+TEST(OverlaySurface, DrawsInTheOutputsOwnPixelsOnAScaledOutput) {
+    PrivateSway sway("output HEADLESS-1 scale 2", PrivateSway::XWayland::Off);
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    const auto overlay = OverlaySurface::create(sway.waylandDisplay());
+    ASSERT_NE(overlay, nullptr);
+    const Plain opaque(241, 81, 0xFFFF0000);
+    overlay->show(opaque.image(), 75, 75, 2);
+    const QRect wanted(PrivateSway::kWidth - 2 * 75 - 242, PrivateSway::kHeight - 2 * 75 - 82, 241,
+                       81);
+    QRect found;
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage screen = sway.screenshot();
+        EXPECT_EQ(screen.size(), QSize(PrivateSway::kWidth, PrivateSway::kHeight));
+        found = whereIs(screen, QColor(255, 0, 0));
+        return found == wanted;
+    })) << "wanted "
+        << place(wanted) << ", found " << place(found);
+}
+
 // The left-button presses a terminal reports (SGR form), as its cells' column and row.
 std::vector<std::pair<int, int>> leftPresses(const std::string& text) {
     static const std::regex press("\x1b\\[<0;(\\d+);(\\d+)M");
