@@ -8,6 +8,7 @@
 #include "support/private_weston.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/screen_pixels.h"
 #include "support/x_probe.h"
 #include "support/x_receiver.h"
 #include "velmar_home.h"
@@ -380,21 +381,10 @@ TEST_F(HeadlessVelmar, OnSwayTypesIntoWaylandProgramsAndTheOsdLeavesTheFocus) {
 // Where the on-screen display's letters are: the pixels in their golden default colours,
 // which nothing else on the test's desktop has. Empty when none is.
 QRect osdLetters(const QImage& screen) {
-    QRect found;
-    for (int y = 0; y < screen.height(); ++y) {
-        for (int x = 0; x < screen.width(); ++x) {
-            const QColor pixel = screen.pixelColor(x, y);
-            if (pixel.red() > 150 && pixel.green() > 100 && pixel.blue() < 60 &&
-                pixel.red() > pixel.green())
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
-
-std::string place(const QRect& rect) {
-    return std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + "+" +
-           std::to_string(rect.x()) + "+" + std::to_string(rect.y());
+    return test::pixelsWhere(screen, [](QColor pixel) {
+        return pixel.red() > 150 && pixel.green() > 100 && pixel.blue() < 60 &&
+               pixel.red() > pixel.green();
+    });
 }
 
 // Without XWayland the on-screen display is on sway's overlay layer: shown at the bottom
@@ -418,7 +408,8 @@ TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
         EXPECT_FALSE(screen.isNull()) << "grim took no screenshot";
         return osdLetters(screen);
     };
-    ASSERT_TRUE(shown().isEmpty());
+    // Once sway has drawn the main window away.
+    ASSERT_TRUE(test::waitUntil([&] { return shown().isEmpty(); }));
 
     // Pressed until a screenshot catches the text: each press shows it for a second anew.
     const std::string press = "recvrf\tA1\tOn\t0\n";
@@ -428,13 +419,13 @@ TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
         letters = shown();
         return !letters.isEmpty();
     }));
-    EXPECT_GT(letters.left(), test::PrivateSway::kWidth / 2) << place(letters);
-    EXPECT_GT(letters.top(), test::PrivateSway::kHeight / 2) << place(letters);
+    EXPECT_GT(letters.left(), test::PrivateSway::kWidth / 2) << letters;
+    EXPECT_GT(letters.top(), test::PrivateSway::kHeight / 2) << letters;
     // 75 pixels from the edges, as on X; the image reaches a little past its letters.
-    EXPECT_LE(letters.right(), test::PrivateSway::kWidth - 75) << place(letters);
-    EXPECT_GT(letters.right(), test::PrivateSway::kWidth - 75 - 30) << place(letters);
-    EXPECT_LE(letters.bottom(), test::PrivateSway::kHeight - 75) << place(letters);
-    EXPECT_GT(letters.bottom(), test::PrivateSway::kHeight - 75 - 30) << place(letters);
+    EXPECT_LE(letters.right(), test::PrivateSway::kWidth - 75) << letters;
+    EXPECT_GT(letters.right(), test::PrivateSway::kWidth - 75 - 30) << letters;
+    EXPECT_LE(letters.bottom(), test::PrivateSway::kHeight - 75) << letters;
+    EXPECT_GT(letters.bottom(), test::PrivateSway::kHeight - 75 - 30) << letters;
 
     EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
     // velmar's only window is its main window, in the scratchpad; foot alone fills the screen.

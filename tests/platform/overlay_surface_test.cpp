@@ -4,6 +4,7 @@
 #include "support/private_weston.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/screen_pixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -31,17 +32,21 @@ struct Plain {
 
 // Where `screen` has pixels of `colour`, give or take rounding; empty when nowhere.
 QRect whereIs(const QImage& screen, QColor colour) {
+    return test::pixelsWhere(screen, [&](QColor pixel) {
+        return std::abs(pixel.red() - colour.red()) <= 2 &&
+               std::abs(pixel.green() - colour.green()) <= 2 &&
+               std::abs(pixel.blue() - colour.blue()) <= 2;
+    });
+}
+
+// Waits until sway shows `colour` just on `wanted` (nowhere, when empty).
+void expectShown(const PrivateSway& sway, QColor colour, const QRect& wanted) {
     QRect found;
-    for (int y = 0; y < screen.height(); ++y) {
-        for (int x = 0; x < screen.width(); ++x) {
-            const QColor pixel = screen.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) <= 2 &&
-                std::abs(pixel.green() - colour.green()) <= 2 &&
-                std::abs(pixel.blue() - colour.blue()) <= 2)
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
+    EXPECT_TRUE(test::waitUntil([&] {
+        found = whereIs(sway.screenshot(), colour);
+        return found == wanted;
+    })) << "wanted "
+        << wanted << ", found " << found;
 }
 
 // The rectangle an image of `size` takes `right` and `bottom` pixels from the screen's
@@ -49,11 +54,6 @@ QRect whereIs(const QImage& screen, QColor colour) {
 QRect cornered(QSize size, int right, int bottom) {
     return {PrivateSway::kWidth - right - size.width(),
             PrivateSway::kHeight - bottom - size.height(), size.width(), size.height()};
-}
-
-std::string place(const QRect& rect) {
-    return std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + "+" +
-           std::to_string(rect.x()) + "+" + std::to_string(rect.y());
 }
 
 // On sway's overlay layer: in the corner at the distances asked for, blended by its
@@ -76,29 +76,20 @@ TEST(OverlaySurface, ShowsReplacesAndHidesItsImageOnSway) {
                          0x80 + background.blue() * 127 / 255);
     ASSERT_TRUE(whereIs(empty, red).isEmpty());
 
-    const auto waitShown = [&](QColor colour, const QRect& wanted) {
-        QRect found;
-        const bool there = test::waitUntil([&] {
-            found = whereIs(sway.screenshot(), colour);
-            return found == wanted;
-        });
-        EXPECT_TRUE(there) << "wanted " << place(wanted) << ", found " << place(found);
-    };
-
     overlay->show(opaque.image(), 75, 75);
     EXPECT_TRUE(overlay->shown());
-    waitShown(red, cornered({120, 40}, 75, 75));
+    expectShown(sway, red, cornered({120, 40}, 75, 75));
 
     overlay->show(halfBlue.image(), 10, 20);
-    waitShown(blended, cornered({200, 60}, 10, 20));
+    expectShown(sway, blended, cornered({200, 60}, 10, 20));
     EXPECT_TRUE(whereIs(sway.screenshot(), red).isEmpty());
 
     overlay->hide();
     EXPECT_FALSE(overlay->shown());
-    waitShown(blended, QRect());
+    expectShown(sway, blended, QRect());
 
     overlay->show(opaque.image(), 75, 75);
-    waitShown(red, cornered({120, 40}, 75, 75));
+    expectShown(sway, red, cornered({120, 40}, 75, 75));
 }
 
 // On an output of scale 2 the image keeps its own pixels, the distances count twice, and an
@@ -110,16 +101,8 @@ TEST(OverlaySurface, DrawsInTheOutputsOwnPixelsOnAScaledOutput) {
     ASSERT_NE(overlay, nullptr);
     const Plain opaque(241, 81, 0xFFFF0000);
     overlay->show(opaque.image(), 75, 75, 2);
-    const QRect wanted(PrivateSway::kWidth - 2 * 75 - 242, PrivateSway::kHeight - 2 * 75 - 82, 241,
-                       81);
-    QRect found;
-    EXPECT_TRUE(test::waitUntil([&] {
-        const QImage screen = sway.screenshot();
-        EXPECT_EQ(screen.size(), QSize(PrivateSway::kWidth, PrivateSway::kHeight));
-        found = whereIs(screen, QColor(255, 0, 0));
-        return found == wanted;
-    })) << "wanted "
-        << place(wanted) << ", found " << place(found);
+    expectShown(sway, QColor(255, 0, 0),
+                {PrivateSway::kWidth - 2 * 75 - 242, PrivateSway::kHeight - 2 * 75 - 82, 241, 81});
 }
 
 // The left-button presses a terminal reports (SGR form), as its cells' column and row.
