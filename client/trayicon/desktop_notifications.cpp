@@ -47,32 +47,46 @@ bool DesktopNotifications::available() const {
 
 void DesktopNotifications::show(const QString& title, const QString& text, const QString& icon,
                                 int msecs) {
-    QDBusMessage notify = methodCall(QStringLiteral("Notify"));
     // The default action is what a click on the notification does; its label rarely shows.
-    notify << QStringLiteral("Telvorin") << m_id << icon << title << text
-           << QStringList{kDefaultAction, title} << QVariantMap() << msecs;
-    m_waiting = true;
+    notify(title, text, icon, {kDefaultAction, title}, {}, msecs);
+}
+
+void DesktopNotifications::showTransient(const QString& text, int msecs) {
+    const QVariantMap hints{{QStringLiteral("transient"), true},
+                            {QStringLiteral("urgency"), QVariant::fromValue<uchar>(0)}};
+    notify(text, QString(), QString(), {}, hints, msecs);
+}
+
+void DesktopNotifications::notify(const QString& title, const QString& text, const QString& icon,
+                                  const QStringList& actions, const QVariantMap& hints, int msecs) {
+    QDBusMessage notify = methodCall(QStringLiteral("Notify"));
+    notify << QStringLiteral("Telvorin") << m_id << icon << title << text << actions << hints
+           << msecs;
+    const quint64 sent = ++m_sent;
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* call) {
+            [this, sent](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
                 const QDBusPendingReply<uint> reply = *call;
-                if (!reply.isValid())
-                    return;
-                if (m_waiting) {
-                    m_waiting = false;
-                    m_id = reply.value();
+                if (!reply.isValid()) {
+                    if (sent == m_sent)
+                        emit failed(reply.error().message());
                     return;
                 }
-                // Taken down before its number came.
-                QDBusMessage close = methodCall(QStringLiteral("CloseNotification"));
-                close << reply.value();
-                m_bus.asyncCall(close);
+                if (sent <= m_closedAt) {
+                    // Taken down before its number came.
+                    QDBusMessage close = methodCall(QStringLiteral("CloseNotification"));
+                    close << reply.value();
+                    m_bus.asyncCall(close);
+                } else if (sent == m_sent) {
+                    m_id = reply.value();
+                }
+                // An older one, overtaken before its number came, expires by itself.
             });
 }
 
 void DesktopNotifications::close() {
-    m_waiting = false;
+    m_closedAt = m_sent;
     if (m_id == 0)
         return;
     QDBusMessage call = methodCall(QStringLiteral("CloseNotification"));

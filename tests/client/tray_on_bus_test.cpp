@@ -5,6 +5,7 @@
 #include "client/trayicon/tray_icon.h"
 #include "client/widgets/main_window.h"
 #include "platform/recording_input.h"
+#include "support/bus_stand_in.h"
 #include "support/desktop_services.h"
 #include "support/qt_print.h"
 #include "velmar_home.h"
@@ -25,6 +26,7 @@
 namespace telvorin {
 namespace {
 
+using test::StandIn;
 using test::waitUntil;
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -32,44 +34,6 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// A desktop service's stand-in: answers every call with `reply` (a property's value for
-// Get), and notes each as "Method arguments".
-class StandIn : public QDBusVirtualObject {
-public:
-    explicit StandIn(QVariantList reply = {}) : m_reply(std::move(reply)) {}
-
-    QString introspect(const QString&) const override { return {}; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        QStringList values;
-        for (const QVariant& argument : message.arguments())
-            values.append(argument.typeId() == QMetaType::QStringList
-                              ? argument.toStringList().join(u',')
-                              : argument.toString());
-        {
-            std::lock_guard lock(m_mutex);
-            m_calls.append(message.member() + u' ' + values.join(u' '));
-        }
-        QDBusMessage reply = message.createReply();
-        if (message.member() == QLatin1String("Get"))
-            reply << QVariant::fromValue(QDBusVariant(true));
-        else
-            reply.setArguments(m_reply);
-        connection.send(reply);
-        return true;
-    }
-
-    QStringList calls() const {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-
-private:
-    QVariantList m_reply;
-    mutable std::mutex m_mutex;
-    QStringList m_calls;
-};
 
 // The desktop's side on a private bus: stand-ins that come and go, and the host reading
 // what velmar serves.

@@ -1,11 +1,14 @@
 #include "client/engine/config.h"
 #include "client/engine/event_table.h"
+#include "support/bus_stand_in.h"
 #include "support/desktop_services.h"
 #include "support/file_bytes.h"
 #include "support/norrik_server.h"
 #include "support/private_sway.h"
+#include "support/private_weston.h"
 #include "support/qt_wait.h"
 #include "support/scoped_env.h"
+#include "support/screen_pixels.h"
 #include "support/stand_in_portal.h"
 #include "support/x_probe.h"
 #include "support/x_receiver.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
@@ -373,6 +377,152 @@ TEST_F(HeadlessVelmar, OnSwayTypesIntoWaylandProgramsAndTheOsdLeavesTheFocus) {
     ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
     EXPECT_TRUE(test::waitUntil([&] { return typed.text().size() > typedBefore; })) << typed.text();
     EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+}
+
+// Where the on-screen display's letters are: the pixels in their golden default colours,
+// which nothing else on the test's desktop has. Empty when none is.
+QRect osdLetters(const QImage& screen) {
+    return test::pixelsWhere(screen, [](QColor pixel) {
+        return pixel.red() > 150 && pixel.green() > 100 && pixel.blue() < 60 &&
+               pixel.red() > pixel.green();
+    });
+}
+
+// Without XWayland the on-screen display is on sway's overlay layer: shown at the bottom
+// right over the native terminal that keeps the focus, no window of its own, nothing tiled,
+// and gone again a second after the last press.
+TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
+    test::PrivateSway sway({}, test::PrivateSway::XWayland::Off);
+    ASSERT_TRUE(sway.ready()) << sway.problem();
+    test::OnSway session(sway);
+    test::ScopedEnv wayland("QT_QPA_PLATFORM", "wayland");
+    ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
+    test::TypedText typed(test::TypedText::Terminal::Foot, m_home.path().toStdString());
+    ASSERT_TRUE(typed.waitReady(sway));
+
+    m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+    const std::string window = "[pid=" + std::to_string(m_velmar->pid()) + "]";
+    ASSERT_TRUE(test::waitUntil([&] { return sway.command(window + " move scratchpad"); }, 20s));
+    ASSERT_TRUE(sway.command("[app_id=foot] focus"));
+    const auto shown = [&] {
+        const QImage screen = sway.screenshot();
+        EXPECT_FALSE(screen.isNull()) << "grim took no screenshot";
+        return osdLetters(screen);
+    };
+    // Once sway has drawn the main window away.
+    ASSERT_TRUE(test::waitUntil([&] { return shown().isEmpty(); }));
+
+    // Pressed until a screenshot catches the text: each press shows it for a second anew.
+    const std::string press = "recvrf\tA1\tOn\t0\n";
+    QRect letters;
+    ASSERT_TRUE(test::waitUntil([&] {
+        [[maybe_unused]] auto written = ::write(m_writer, press.data(), press.size());
+        letters = shown();
+        return !letters.isEmpty();
+    }));
+    EXPECT_GT(letters.left(), test::PrivateSway::kWidth / 2) << letters;
+    EXPECT_GT(letters.top(), test::PrivateSway::kHeight / 2) << letters;
+    // 75 pixels from the edges, as on X; the image reaches a little past its letters.
+    EXPECT_LE(letters.right(), test::PrivateSway::kWidth - 75) << letters;
+    EXPECT_GT(letters.right(), test::PrivateSway::kWidth - 75 - 30) << letters;
+    EXPECT_LE(letters.bottom(), test::PrivateSway::kHeight - 75) << letters;
+    EXPECT_GT(letters.bottom(), test::PrivateSway::kHeight - 75 - 30) << letters;
+
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+    // velmar's only window is its main window, in the scratchpad; foot alone fills the screen.
+    std::vector<QJsonObject> ofVelmar;
+    for (const QJsonObject& managed : sway.windows()) {
+        if (managed.value("pid").toInt() == m_velmar->pid())
+            ofVelmar.push_back(managed);
+    }
+    ASSERT_EQ(ofVelmar.size(), 1u);
+    EXPECT_FALSE(ofVelmar.front().value("visible").toBool());
+    for (const QJsonObject& managed : sway.windows()) {
+        if (managed.value("app_id").toString() == "foot") {
+            EXPECT_EQ(managed.value("rect").toObject().value("width").toInt(),
+                      test::PrivateSway::kWidth);
+        }
+    }
+
+    EXPECT_TRUE(test::waitUntil([&] { return shown().isEmpty(); }));
+    EXPECT_EQ(sway.focusedWindow().value("app_id").toString(), "foot");
+}
+
+// Without a layer shell (weston here, GNOME alike) the text goes into a brief desktop
+// notification that replaces the one before; with no notification service either, velmar
+// says once why nothing shows, and uses the service once one runs.
+TEST_F(HeadlessVelmar, OnWestonTheOsdIsATransientNotification) {
+    test::PrivateWeston weston;
+    ASSERT_TRUE(weston.ready()) << weston.problem();
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.ready());
+    const std::string busAddress = bus.address().toStdString();
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", weston.waylandDisplay().c_str());
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", weston.runtimeFolder().c_str());
+    test::ScopedEnv noX("DISPLAY", nullptr);
+    test::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
+    test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str());
+    m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+
+    const char* const kNothingShows = "The on-screen display shows nothing";
+    const std::string press = "recvrf\tA1\tOn\t0\n";
+    const auto pressUntilSaid = [&](const char* said) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (::write(m_writer, press.data(), press.size()) <= 0)
+                return false;
+            while (auto line = m_velmar->readLine(200ms)) {
+                m_seen.push_back(*line);
+                if (line->find(said) != std::string::npos)
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressUntilSaid(kNothingShows));
+    ASSERT_GT(::write(m_writer, press.data(), press.size()), 0);
+
+    // The desktop's notification service starts.
+    QThread worker;
+    worker.start();
+    auto* standIn = new test::StandIn({7u});
+    standIn->moveToThread(&worker); // calls must not wait for the busy test thread
+    {
+        QDBusConnection desktop = bus.connect(QStringLiteral("notifications"));
+        ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                                  standIn));
+        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    }
+    const auto notified = [&] {
+        QStringList calls = standIn->calls();
+        calls.removeIf([](const QString& call) { return !call.startsWith(u"Notify "); });
+        return calls;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        [[maybe_unused]] auto written = ::write(m_writer, press.data(), press.size());
+        return test::waitUntil([&] { return notified().size() >= 2; }, 200ms);
+    }));
+    const QStringList calls = notified();
+    EXPECT_EQ(calls.front(),
+              QStringLiteral("Notify Telvorin 0  Kopiuj   {transient=true,urgency=0} "
+                             "1000"));
+    EXPECT_EQ(calls.back(), QStringLiteral("Notify Telvorin 7  Kopiuj   {transient=true,urgency=0} "
+                                           "1000"));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return standIn->calls().contains(QStringLiteral("CloseNotification 7")); }));
+
+    m_velmar->signal(SIGTERM);
+    EXPECT_EQ(m_velmar->wait(), 0);
+    while (auto line = m_velmar->readLine(1s))
+        m_seen.push_back(*line);
+    EXPECT_EQ(std::ranges::count_if(m_seen,
+                                    [&](const std::string& line) {
+                                        return line.find(kNothingShows) != std::string::npos;
+                                    }),
+              1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
+    worker.quit();
+    worker.wait();
+    delete standIn;
 }
 
 // XTest reaches only XWayland's programs; velmar says so once, with what to do.

@@ -53,10 +53,11 @@ void collectWindows(const QJsonObject& node, std::vector<QJsonObject>& windows) 
 
 } // namespace
 
-PrivateSway::PrivateSway(const std::string& config) {
+PrivateSway::PrivateSway(const std::string& config, XWayland xwayland) {
+    const bool withX = xwayland == XWayland::On;
     const std::string sway = executable("sway");
-    if (sway.empty() || executable("swaymsg").empty() || executable("Xwayland").empty() ||
-        executable("xhost").empty()) {
+    if (sway.empty() || executable("swaymsg").empty() ||
+        (withX && (executable("Xwayland").empty() || executable("xhost").empty()))) {
         m_problem = "sway, swaymsg, Xwayland or xhost is not installed";
         return;
     }
@@ -88,11 +89,14 @@ PrivateSway::PrivateSway(const std::string& config) {
     const std::string environment = folder + "/session.env";
     {
         std::ofstream file(folder + "/config");
-        file << "xwayland enable\n"
+        file << (withX ? "xwayland enable\n" : "xwayland disable\n")
              << "output HEADLESS-1 resolution " << kWidth << "x" << kHeight << "\n"
              << config << "\n"
-             << "exec xhost +si:localuser:" << (user ? user->pw_name : "root") << " && env > "
-             << environment << ".part && mv " << environment << ".part " << environment << "\n";
+             << "exec ";
+        if (withX)
+            file << "xhost +si:localuser:" << (user ? user->pw_name : "root") << " && ";
+        file << "env > " << environment << ".part && mv " << environment << ".part " << environment
+             << "\n";
     }
     {
         ScopedEnv backends("WLR_BACKENDS", "headless");
@@ -120,7 +124,7 @@ PrivateSway::PrivateSway(const std::string& config) {
     m_waylandDisplay = folder + "/" + variable(variables, "WAYLAND_DISPLAY");
     m_x11Display = variable(variables, "DISPLAY");
     m_ipcSocket = variable(variables, "SWAYSOCK");
-    m_ready = !m_x11Display.empty() && !m_ipcSocket.empty();
+    m_ready = (!withX || !m_x11Display.empty()) && !m_ipcSocket.empty();
     if (!m_ready)
         m_problem = "sway told no DISPLAY or SWAYSOCK";
 }
@@ -155,6 +159,21 @@ QJsonObject PrivateSway::focusedWindow() const {
             return window;
     }
     return {};
+}
+
+QImage PrivateSway::screenshot() const {
+    const std::string grim = executable("grim");
+    if (grim.empty())
+        return {};
+    const std::string file = runtimeFolder() + "/screen.ppm";
+    ::unlink(file.c_str());
+    const ScopedEnv wayland("WAYLAND_DISPLAY", m_waylandDisplay.c_str());
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder().c_str());
+    // PPM: the quickest for grim to write and for QImage to read.
+    Process shot(grim, {"-t", "ppm", file});
+    if (shot.wait() != 0)
+        return {};
+    return QImage(QString::fromStdString(file));
 }
 
 TypedText::TypedText(Terminal terminal, const std::string& folder, bool mouse)

@@ -3,6 +3,7 @@
 #include "process.h"
 #include "scoped_env.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -14,16 +15,18 @@
 namespace telvorin::test {
 
 // A sway of the test's own, run headless (no screen, no input devices: WLR_BACKENDS=headless,
-// WLR_LIBINPUT_NO_DEVICES=1) with XWayland, in a runtime folder of its own; stopped with the
-// object, and with the test should it crash. sway refuses to run as root, so for root it
-// runs as nobody; the programs a test starts on it run as the test.
+// WLR_LIBINPUT_NO_DEVICES=1) with XWayland unless asked not to, in a runtime folder of its own;
+// stopped with the object, and with the test should it crash. sway refuses to run as root, so for
+// root it runs as nobody; the programs a test starts on it run as the test.
 class PrivateSway {
 public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 1024;
 
+    enum class XWayland { On, Off };
+
     // `config`: lines added to the configuration.
-    explicit PrivateSway(const std::string& config = {});
+    explicit PrivateSway(const std::string& config = {}, XWayland xwayland = XWayland::On);
     ~PrivateSway();
     PrivateSway(const PrivateSway&) = delete;
     PrivateSway& operator=(const PrivateSway&) = delete;
@@ -31,7 +34,8 @@ public:
     bool ready() const { return m_ready; }
     // What did not come up, when not ready.
     const std::string& problem() const { return m_problem; }
-    // WAYLAND_DISPLAY (the socket's path), DISPLAY (XWayland's), XDG_RUNTIME_DIR.
+    // WAYLAND_DISPLAY (the socket's path), DISPLAY (XWayland's; empty without it),
+    // XDG_RUNTIME_DIR.
     const std::string& waylandDisplay() const { return m_waylandDisplay; }
     const std::string& x11Display() const { return m_x11Display; }
     std::string runtimeFolder() const { return m_runtime.path().toStdString(); }
@@ -45,6 +49,9 @@ public:
     std::vector<QJsonObject> windows() const;
     // The window that has the focus; empty when none has.
     QJsonObject focusedWindow() const;
+    // What the output shows, layers and all, taken with grim; null when grim fails or is
+    // not installed.
+    QImage screenshot() const;
 
 private:
     QTemporaryDir m_runtime;
@@ -62,7 +69,7 @@ class OnSway {
 public:
     explicit OnSway(const PrivateSway& sway)
         : m_wayland("WAYLAND_DISPLAY", sway.waylandDisplay().c_str()),
-          m_x11("DISPLAY", sway.x11Display().c_str()),
+          m_x11("DISPLAY", sway.x11Display().empty() ? nullptr : sway.x11Display().c_str()),
           m_runtime("XDG_RUNTIME_DIR", sway.runtimeFolder().c_str()),
           m_session("XDG_SESSION_TYPE", "wayland") {}
 

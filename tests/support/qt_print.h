@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -18,4 +19,13 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
     for (qsizetype i = 0; i < list.size(); ++i)
         *out << (i ? ", " : "") << list[i];
     *out << '}';
+}
+
+// A rectangle as X geometries are written: 120x40+1085+909.
+inline std::ostream& operator<<(std::ostream& out, const QRect& rect) {
+    return out << rect.width() << 'x' << rect.height() << '+' << rect.x() << '+' << rect.y();
+}
+
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect;
 }
