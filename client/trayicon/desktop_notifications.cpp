@@ -84,7 +84,9 @@ void DesktopNotifications::close() {
 void DesktopNotifications::actionInvoked(uint id, const QString& action) {
     if (id == 0 || id != m_id || action != kDefaultAction)
         return;
-    m_id = 0;
+    // A click has done its work; some services (mako asked by makoctl, as keyboard users
+    // do) leave the notification up after reporting it.
+    close();
     emit clicked();
 }
 

@@ -1,0 +1,198 @@
+// The real velmar's tray icon and balloons on a real sway, with waybar's tray as the
+// StatusNotifier host and mako as the notification service, all on a session bus of the
+// test's own.
+#include "support/desktop_services.h"
+#include "support/norrik_server.h"
+#include "support/private_sway.h"
+#include "support/qt_wait.h"
+#include "support/scoped_env.h"
+#include "support/sway_panel.h"
+#include "velmar_home.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace telvorin {
+namespace {
+
+using test::Process;
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QRect kBar(0, 0, test::PrivateSway::kWidth, test::Waybar::kHeight);
+
+class TrayOnSway : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"waybar", "mako", "makoctl", "grim", "dbus-monitor"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_privateBus.ready());
+        m_busAddress.emplace("DBUS_SESSION_BUS_ADDRESS",
+                             m_privateBus.address().toUtf8().constData());
+        m_bus = m_privateBus.connect(QStringLiteral("tray-on-sway"));
+        ASSERT_TRUE(m_bus.isConnected());
+        m_sway = std::make_unique<test::PrivateSway>();
+        ASSERT_TRUE(m_sway->ready()) << m_sway->problem();
+        m_session.emplace(*m_sway);
+        // English texts, whatever the machine's language.
+        m_language.emplace("LANGUAGE", nullptr);
+        m_all.emplace("LC_ALL", nullptr);
+        m_lang.emplace("LANG", "C.UTF-8");
+    }
+
+    std::string folder() const { return m_home.path().toStdString(); }
+
+    void startVelmar() {
+        m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+    }
+
+    bool onBus(const QString& service) const {
+        return m_bus.interface()->isServiceRegistered(service);
+    }
+
+    // What the watcher holds, "service/path" each.
+    QStringList registeredItems() const {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+        const QDBusMessage reply = m_bus.call(get);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().constFirst().value<QDBusVariant>().variant().toStringList();
+    }
+
+    // velmar's item, and no other, is with the watcher.
+    bool velmarRegistered() const {
+        const QStringList items = registeredItems();
+        return items.size() == 1 &&
+               items.constFirst().startsWith(
+                   QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(m_velmar->pid()));
+    }
+
+    // Where the bar draws an icon; empty while it draws none.
+    QRect iconOnBar() const {
+        const QImage bar = test::screenshot(*m_sway, kBar);
+        return bar.isNull() ? QRect() : test::drawnBox(bar, test::Waybar::kBackground);
+    }
+
+    // sway manages a window of velmar's.
+    bool velmarWindowShown() const {
+        return std::ranges::any_of(m_sway->windows(), [&](const QJsonObject& window) {
+            return window.value(QStringLiteral("pid")).toInt() == m_velmar->pid();
+        });
+    }
+
+    test::VelmarHome m_home;
+    test::PrivateBus m_privateBus;
+    std::optional<test::ScopedEnv> m_busAddress;
+    QDBusConnection m_bus{QString()};
+    std::unique_ptr<test::PrivateSway> m_sway;
+    std::optional<test::OnSway> m_session;
+    std::optional<test::ScopedEnv> m_language;
+    std::optional<test::ScopedEnv> m_all;
+    std::optional<test::ScopedEnv> m_lang;
+    std::unique_ptr<Process> m_velmar;
+};
+
+// As when sway's configuration starts velmar and waybar side by side and waybar comes
+// second, and when waybar crashes and is started again.
+TEST_F(TrayOnSway, TheIconGoesOntoABarStartedLaterAndAgainAfterItsRestart) {
+    startVelmar();
+    // Settled with no notification area: its window is the way to it.
+    ASSERT_TRUE(waitUntil([&] { return velmarWindowShown(); }, 20s));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("waybar start " + std::to_string(start));
+        auto waybar = std::make_unique<test::Waybar>(folder());
+        EXPECT_TRUE(waitUntil([&] { return velmarRegistered(); }, 20s))
+            << registeredItems().join(", ");
+        // waybar draws it: the bar holds more than its black.
+        QRect icon;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                icon = iconOnBar();
+                return icon.width() >= 8 && icon.height() >= 8;
+            },
+            20s))
+            << "drawn on the bar: " << icon.width() << "x" << icon.height();
+        waybar.reset();
+        ASSERT_TRUE(waitUntil([&] { return !onBus(kWatcher); }));
+    }
+}
+
+// The balloon of a new connection on mako, with its click; the icon's right-click in
+// waybar, with no menu to open.
+TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowAndARightClickOpensNoMenu) {
+    test::NorrikServer norrik({"-password", "K4m"});
+    ASSERT_TRUE(
+        m_home.writeSettings(test::VelmarHome::serverAt("127.0.0.1", norrik.port(), "K4m")));
+    test::Waybar waybar(folder());
+    test::Mako mako(folder());
+    ASSERT_TRUE(waitUntil([&] { return onBus(kWatcher) && onBus(kNotifications); }, 20s));
+    startVelmar();
+    ASSERT_TRUE(waitUntil([&] { return velmarRegistered(); }, 20s)) << registeredItems().join(", ");
+
+    QJsonArray shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shown = mako.notifications();
+            return !shown.isEmpty();
+        },
+        20s));
+    ASSERT_EQ(shown.size(), 1);
+    const QJsonObject balloon = shown.first().toObject();
+    EXPECT_EQ(balloon.value("app-name").toString(), "Telvorin");
+    EXPECT_EQ(balloon.value("summary").toString(), "Telvorin (connected)");
+    EXPECT_EQ(balloon.value("body").toString(), "Click to set up your events.");
+    EXPECT_TRUE(balloon.value("actions").toObject().contains("default"))
+        << QJsonDocument(balloon).toJson().toStdString();
+    // The icon stands for the window until asked.
+    EXPECT_FALSE(velmarWindowShown());
+
+    // Right-clicked, waybar asks the item for its context menu, having none of its own to
+    // open; nothing pops up below the bar, and no window opens.
+    QRect icon;
+    ASSERT_TRUE(waitUntil([&] {
+        icon = iconOnBar();
+        return !icon.isEmpty();
+    }));
+    const QRect below =
+        QRect(icon.center().x() - 150, test::Waybar::kHeight, 300, 200)
+            .intersected(QRect(0, 0, test::PrivateSway::kWidth, test::PrivateSway::kHeight));
+    ASSERT_TRUE(test::movePointer(*m_sway, icon.center()));
+    const QImage before = test::screenshot(*m_sway, below);
+    ASSERT_FALSE(before.isNull());
+    Process monitor(QStandardPaths::findExecutable("dbus-monitor").toStdString(),
+                    {"--session", "interface=org.kde.StatusNotifierItem"}, true);
+    ASSERT_TRUE(monitor.readLine()); // listening
+    ASSERT_TRUE(test::click(*m_sway, "button3"));
+    bool asked = false;
+    while (const auto line = monitor.readLine()) {
+        if (line->find("member=ContextMenu") != std::string::npos) {
+            asked = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(asked) << "waybar opened a menu of its own";
+    const QImage after = test::screenshot(*m_sway, below);
+    EXPECT_TRUE(after == before) << "something popped up";
+    EXPECT_FALSE(velmarWindowShown());
+
+    // A click on the balloon opens the window, and takes the balloon down.
+    ASSERT_TRUE(mako.invokeDefault());
+    EXPECT_TRUE(waitUntil([&] { return velmarWindowShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return mako.notifications().isEmpty(); }))
+        << QJsonDocument(mako.notifications()).toJson().toStdString();
+}
+
+} // namespace
+} // namespace telvorin
