@@ -159,18 +159,22 @@ TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowAndARightClickOpensNoMenu) {
     EXPECT_FALSE(velmarWindowShown());
 
     // Right-clicked, waybar asks the item for its context menu, having none of its own to
-    // open; nothing pops up below the bar, and no window opens.
+    // open; nothing pops up, and no window opens.
     QRect icon;
     ASSERT_TRUE(waitUntil([&] {
         icon = iconOnBar();
         return !icon.isEmpty();
     }));
-    const QRect below =
-        QRect(icon.center().x() - 150, test::Waybar::kHeight, 300, 200)
+    const QRect around =
+        QRect(icon.center().x() - 300, 0, 600, 250)
             .intersected(QRect(0, 0, test::PrivateSway::kWidth, test::PrivateSway::kHeight));
     ASSERT_TRUE(test::movePointer(*m_sway, icon.center()));
-    const QImage before = test::screenshot(*m_sway, below);
-    ASSERT_FALSE(before.isNull());
+    // Until the bar has drawn what the pointer's coming changes.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = test::screenshot(*m_sway, around);
+        return !now.isNull() && std::exchange(before, now) == now;
+    }));
     Process monitor(QStandardPaths::findExecutable("dbus-monitor").toStdString(),
                     {"--session", "interface=org.kde.StatusNotifierItem"}, true);
     ASSERT_TRUE(monitor.readLine()); // listening
@@ -183,7 +187,7 @@ TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowAndARightClickOpensNoMenu) {
         }
     }
     EXPECT_TRUE(asked) << "waybar opened a menu of its own";
-    const QImage after = test::screenshot(*m_sway, below);
+    const QImage after = test::screenshot(*m_sway, around);
     EXPECT_TRUE(after == before) << "something popped up";
     EXPECT_FALSE(velmarWindowShown());
 
