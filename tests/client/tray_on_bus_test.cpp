@@ -323,6 +323,11 @@ TEST_F(WindowOnBus, AClickOnTheBalloonsNotificationOpensTheWindow) {
     invoke(7, QStringLiteral("default"));
     EXPECT_TRUE(waitUntil([&] { return m_form->isVisible(); }));
     EXPECT_FALSE(m_form->trayIcon().BalloonVisible());
+    // Taken down, where the service leaves it up after the click.
+    EXPECT_TRUE(waitUntil([&] {
+        return callsOf(service.standIn, QStringLiteral("CloseNotification ")) ==
+               QStringList{QStringLiteral("CloseNotification 7")};
+    })) << callsOf(service.standIn, QStringLiteral("CloseNotification ")).join(u'|');
 }
 
 TEST_F(WindowOnBus, WithoutANotificationServiceTheStateStaysInTheTipAndTheWindow) {
