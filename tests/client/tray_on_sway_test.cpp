@@ -92,6 +92,31 @@ protected:
         });
     }
 
+    // waybar and mako on the bus, then velmar, whose icon waybar draws.
+    void startOnDesktop() {
+        m_waybar = std::make_unique<test::Waybar>(folder());
+        m_mako = std::make_unique<test::Mako>(folder());
+        ASSERT_TRUE(waitUntil([&] { return onBus(kWatcher) && onBus(kNotifications); }, 20s));
+        startVelmar();
+        ASSERT_TRUE(waitUntil([&] { return velmarRegistered(); }, 20s))
+            << registeredItems().join(", ");
+        ASSERT_TRUE(waitUntil([&] {
+            m_icon = iconOnBar();
+            return !m_icon.isEmpty();
+        }));
+    }
+
+    // The one notification mako shows; empty while there is none.
+    QJsonObject waitForBalloon() const {
+        QJsonArray shown;
+        waitUntil([&] {
+            shown = m_mako->notifications();
+            return !shown.isEmpty();
+        });
+        EXPECT_LE(shown.size(), 1);
+        return shown.isEmpty() ? QJsonObject() : shown.first().toObject();
+    }
+
     test::VelmarHome m_home;
     test::PrivateBus m_privateBus;
     std::optional<test::ScopedEnv> m_busAddress;
@@ -102,6 +127,9 @@ protected:
     std::optional<test::ScopedEnv> m_all;
     std::optional<test::ScopedEnv> m_lang;
     std::unique_ptr<Process> m_velmar;
+    std::unique_ptr<test::Waybar> m_waybar;
+    std::unique_ptr<test::Mako> m_mako;
+    QRect m_icon; // where the bar draws velmar's icon
 };
 
 // As when sway's configuration starts velmar and waybar side by side and waybar comes
@@ -129,27 +157,13 @@ TEST_F(TrayOnSway, TheIconGoesOntoABarStartedLaterAndAgainAfterItsRestart) {
     }
 }
 
-// The balloon of a new connection on mako, with its click; the icon's right-click in
-// waybar, with no menu to open.
-TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowAndARightClickOpensNoMenu) {
+// The balloon of a new connection on mako, and its click.
+TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowWhenClicked) {
     test::NorrikServer norrik({"-password", "K4m"});
     ASSERT_TRUE(
         m_home.writeSettings(test::VelmarHome::serverAt("127.0.0.1", norrik.port(), "K4m")));
-    test::Waybar waybar(folder());
-    test::Mako mako(folder());
-    ASSERT_TRUE(waitUntil([&] { return onBus(kWatcher) && onBus(kNotifications); }, 20s));
-    startVelmar();
-    ASSERT_TRUE(waitUntil([&] { return velmarRegistered(); }, 20s)) << registeredItems().join(", ");
-
-    QJsonArray shown;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            shown = mako.notifications();
-            return !shown.isEmpty();
-        },
-        20s));
-    ASSERT_EQ(shown.size(), 1);
-    const QJsonObject balloon = shown.first().toObject();
+    startOnDesktop();
+    const QJsonObject balloon = waitForBalloon();
     EXPECT_EQ(balloon.value("app-name").toString(), "Telvorin");
     EXPECT_EQ(balloon.value("summary").toString(), "Telvorin (connected)");
     EXPECT_EQ(balloon.value("body").toString(), "Click to set up your events.");
@@ -158,17 +172,27 @@ TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowAndARightClickOpensNoMenu) {
     // The icon stands for the window until asked.
     EXPECT_FALSE(velmarWindowShown());
 
-    // Right-clicked, waybar asks the item for its context menu, having none of its own to
-    // open; nothing pops up, and no window opens.
-    QRect icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = iconOnBar();
-        return !icon.isEmpty();
-    }));
+    // A click on the balloon opens the window, and takes the balloon down.
+    ASSERT_TRUE(m_mako->invokeDefault());
+    EXPECT_TRUE(waitUntil([&] { return velmarWindowShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return m_mako->notifications().isEmpty(); }))
+        << QJsonDocument(m_mako->notifications()).toJson().toStdString();
+}
+
+// The icon's clicks in waybar: the right button opens no menu, the left one shows and
+// hides the window, the middle one shows the balloon again.
+TEST_F(TrayOnSway, TheIconsClicksInWaybar) {
+    TConfig config;
+    config.AutoConnect = false;
+    ASSERT_TRUE(m_home.writeSettings(config));
+    startOnDesktop();
+
+    // Right-clicked, waybar asks the item for its context menu, having no menu of its own
+    // to open; nothing pops up, and no window opens.
     const QRect around =
-        QRect(icon.center().x() - 300, 0, 600, 250)
+        QRect(m_icon.center().x() - 300, 0, 600, 250)
             .intersected(QRect(0, 0, test::PrivateSway::kWidth, test::PrivateSway::kHeight));
-    ASSERT_TRUE(test::movePointer(*m_sway, icon.center()));
+    ASSERT_TRUE(test::movePointer(*m_sway, m_icon.center()));
     // Until the bar has drawn what the pointer's coming changes.
     QImage before;
     ASSERT_TRUE(waitUntil([&] {
@@ -187,15 +211,19 @@ TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowAndARightClickOpensNoMenu) {
         }
     }
     EXPECT_TRUE(asked) << "waybar opened a menu of its own";
-    const QImage after = test::screenshot(*m_sway, around);
-    EXPECT_TRUE(after == before) << "something popped up";
+    EXPECT_TRUE(test::screenshot(*m_sway, around) == before) << "something popped up";
     EXPECT_FALSE(velmarWindowShown());
 
-    // A click on the balloon opens the window, and takes the balloon down.
-    ASSERT_TRUE(mako.invokeDefault());
+    ASSERT_TRUE(test::click(*m_sway, "button1"));
     EXPECT_TRUE(waitUntil([&] { return velmarWindowShown(); }));
-    EXPECT_TRUE(waitUntil([&] { return mako.notifications().isEmpty(); }))
-        << QJsonDocument(mako.notifications()).toJson().toStdString();
+    ASSERT_TRUE(test::click(*m_sway, "button1"));
+    EXPECT_TRUE(waitUntil([&] { return !velmarWindowShown(); }));
+
+    EXPECT_TRUE(m_mako->notifications().isEmpty());
+    ASSERT_TRUE(test::click(*m_sway, "button2"));
+    const QJsonObject balloon = waitForBalloon();
+    EXPECT_EQ(balloon.value("summary").toString(), "Telvorin (disconnected)");
+    EXPECT_EQ(balloon.value("body").toString(), "Click to change the settings.");
 }
 
 } // namespace
