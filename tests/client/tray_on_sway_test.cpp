@@ -214,8 +214,13 @@ TEST_F(TrayOnSway, TheIconsClicksInWaybar) {
     EXPECT_TRUE(test::screenshot(*m_sway, around) == before) << "something popped up";
     EXPECT_FALSE(velmarWindowShown());
 
+    // Two clicks apart by more than GTK's double-click distance: waybar passes a double
+    // click on as one more Activate.
+    ASSERT_GE(m_icon.width(), 10);
+    ASSERT_TRUE(test::movePointer(*m_sway, {m_icon.left() + 1, m_icon.center().y()}));
     ASSERT_TRUE(test::click(*m_sway, "button1"));
     EXPECT_TRUE(waitUntil([&] { return velmarWindowShown(); }));
+    ASSERT_TRUE(test::movePointer(*m_sway, {m_icon.right() - 1, m_icon.center().y()}));
     ASSERT_TRUE(test::click(*m_sway, "button1"));
     EXPECT_TRUE(waitUntil([&] { return !velmarWindowShown(); }));
 
