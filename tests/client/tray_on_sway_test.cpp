@@ -51,8 +51,8 @@ protected:
 
     std::string folder() const { return m_home.path().toStdString(); }
 
-    void startVelmar() {
-        m_velmar = std::make_unique<Process>("velmar", std::vector<std::string>{}, true, true);
+    void startVelmar(std::vector<std::string> args = {}) {
+        m_velmar = std::make_unique<Process>("velmar", std::move(args), true, true);
     }
 
     bool onBus(const QString& service) const {
@@ -132,10 +132,10 @@ protected:
     QRect m_icon; // where the bar draws velmar's icon
 };
 
-// As when sway's configuration starts velmar and waybar side by side and waybar comes
+// As when sway runs "exec velmar -autorun" beside waybar and waybar comes
 // second, and when waybar crashes and is started again.
 TEST_F(TrayOnSway, TheIconGoesOntoABarStartedLaterAndAgainAfterItsRestart) {
-    startVelmar();
+    startVelmar({"-autorun"});
     // Settled with no notification area: its window is the way to it.
     ASSERT_TRUE(waitUntil([&] { return velmarWindowShown(); }, 20s));
     for (int start = 1; start <= 2; ++start) {
