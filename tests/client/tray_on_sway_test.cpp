@@ -1,6 +1,7 @@
 // The real velmar's tray icon and balloons on a real sway, with waybar's tray as the
 // StatusNotifier host and mako as the notification service, all on a session bus of the
 // test's own.
+#include "desktop/app_icon.h"
 #include "support/desktop_services.h"
 #include "support/norrik_server.h"
 #include "support/private_sway.h"
@@ -13,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,33 @@ using namespace std::chrono_literals;
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QRect kBar(0, 0, test::PrivateSway::kWidth, test::Waybar::kHeight);
+
+// velmar's icon as the bar draws it at its size, over its black.
+QImage iconOverBar() {
+    QImage bar(24, 24, QImage::Format_ARGB32);
+    bar.fill(test::Waybar::kBackground);
+    QPainter painter(&bar);
+    painter.drawImage(0, 0, telvorinIconImage(24));
+    painter.end();
+    const QRect drawn = test::drawnBox(bar, test::Waybar::kBackground);
+    return bar.copy(drawn);
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
 
 class TrayOnSway : public testing::Test {
 protected:
@@ -143,15 +172,18 @@ TEST_F(TrayOnSway, TheIconGoesOntoABarStartedLaterAndAgainAfterItsRestart) {
         auto waybar = std::make_unique<test::Waybar>(folder());
         EXPECT_TRUE(waitUntil([&] { return velmarRegistered(); }, 20s))
             << registeredItems().join(", ");
-        // waybar draws it: the bar holds more than its black.
-        QRect icon;
+        // waybar draws it: the very picture, in its colours (its soft edges come out a
+        // shade apart).
+        const QImage expected = iconOverBar();
+        QImage drawn;
         EXPECT_TRUE(waitUntil(
             [&] {
-                icon = iconOnBar();
-                return icon.width() >= 8 && icon.height() >= 8;
+                const QImage bar = test::screenshot(*m_sway, kBar);
+                drawn = bar.copy(test::drawnBox(bar, test::Waybar::kBackground));
+                return largestDifference(drawn, expected) <= 32;
             },
             20s))
-            << "drawn on the bar: " << icon.width() << "x" << icon.height();
+            << "drawn on the bar: " << drawn.width() << "x" << drawn.height();
         waybar.reset();
         ASSERT_TRUE(waitUntil([&] { return !onBus(kWatcher); }));
     }
