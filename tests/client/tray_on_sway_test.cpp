@@ -31,10 +31,11 @@ const QRect kBar(0, 0, test::PrivateSway::kWidth, test::Waybar::kHeight);
 
 // velmar's icon as the bar draws it at its size, over its black.
 QImage iconOverBar() {
-    QImage bar(24, 24, QImage::Format_ARGB32);
+    constexpr int size = test::Waybar::kIconSize;
+    QImage bar(size, size, QImage::Format_ARGB32);
     bar.fill(test::Waybar::kBackground);
     QPainter painter(&bar);
-    painter.drawImage(0, 0, telvorinIconImage(24));
+    painter.drawImage(0, 0, telvorinIconImage(size));
     painter.end();
     const QRect drawn = test::drawnBox(bar, test::Waybar::kBackground);
     return bar.copy(drawn);

@@ -28,7 +28,8 @@ Waybar::Waybar(const std::string& folder) {
     const std::string config = folder + "/waybar.json";
     const std::string style = folder + "/waybar.css";
     std::ofstream(config) << R"({"layer": "top", "position": "top", "height": )" << kHeight
-                          << R"(, "modules-right": ["tray"], "tray": {"icon-size": 24}})";
+                          << R"(, "modules-right": ["tray"], "tray": {"icon-size": )" << kIconSize
+                          << "}}";
     // Hover tips would cover what a test looks for below the bar.
     std::ofstream(style) << "* { font-family: sans-serif; font-size: 12px; }\n"
                             "window#waybar { background: #000000; }\n"

@@ -17,6 +17,7 @@ namespace telvorin::test {
 class Waybar {
 public:
     static constexpr int kHeight = 30;
+    static constexpr int kIconSize = 24;
     static constexpr QRgb kBackground = 0xff000000;
 
     // Its configuration and log go into `folder`.
