@@ -2,6 +2,7 @@
 
 #include "scoped_env.h"
 
+#include <QColor>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,10 +31,11 @@ Waybar::Waybar(const std::string& folder) {
     std::ofstream(config) << R"({"layer": "top", "position": "top", "height": )" << kHeight
                           << R"(, "modules-right": ["tray"], "tray": {"icon-size": )" << kIconSize
                           << "}}";
-    // Hover tips would cover what a test looks for below the bar.
+    // Hover tips would cover what a test looks for around the icon.
     std::ofstream(style) << "* { font-family: sans-serif; font-size: 12px; }\n"
-                            "window#waybar { background: #000000; }\n"
-                            "tooltip { opacity: 0; }\n";
+                         << "window#waybar { background: "
+                         << QColor(kBackground).name().toStdString() << "; }\n"
+                         << "tooltip { opacity: 0; }\n";
     // GTK without the accessibility bus and dconf, which the test's bus does not serve.
     ScopedEnv noAtBridge("NO_AT_BRIDGE", "1");
     ScopedEnv noA11y("GTK_A11Y", "none");
