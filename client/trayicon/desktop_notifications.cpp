@@ -1,5 +1,6 @@
 #include "desktop_notifications.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -15,6 +16,18 @@ const QString kDefaultAction = QStringLiteral("default");
 QDBusMessage methodCall(const QString& method) {
     const QString service = QString::fromLatin1(DesktopNotifications::kService);
     return QDBusMessage::createMethodCall(service, kPath, service, method);
+}
+
+// The "image-data" hint: width, height, row stride, alpha, bits per sample, samples per
+// pixel, then RGBA bytes, not premultiplied.
+QVariant imageData(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << rgba.width() << rgba.height() << int(rgba.bytesPerLine()) << true << 8 << 4
+             << QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes());
+    argument.endStructure();
+    return QVariant::fromValue(argument);
 }
 
 } // namespace
@@ -46,11 +59,14 @@ bool DesktopNotifications::available() const {
 }
 
 void DesktopNotifications::show(const QString& title, const QString& text, const QString& icon,
-                                int msecs) {
+                                int msecs, const QImage& image) {
     QDBusMessage notify = methodCall(QStringLiteral("Notify"));
+    QVariantMap hints;
+    if (!image.isNull())
+        hints.insert(QStringLiteral("image-data"), imageData(image));
     // The default action is what a click on the notification does; its label rarely shows.
     notify << QStringLiteral("Telvorin") << m_id << icon << title << text
-           << QStringList{kDefaultAction, title} << QVariantMap() << msecs;
+           << QStringList{kDefaultAction, title} << hints << msecs;
     m_waiting = true;
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,

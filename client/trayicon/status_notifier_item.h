@@ -43,8 +43,12 @@ signals:
     // A watcher came (true) or went (false).
     void hostChanged(bool available);
 
+private slots:
+    void hostRegistered();
+
 private:
     void registerWithWatcher();
+    bool serve();
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher;

@@ -29,16 +29,14 @@ const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QRect kBar(0, 0, test::PrivateSway::kWidth, test::Waybar::kHeight);
 
-// velmar's icon as the bar draws it at its size, over its black.
-QImage iconOverBar() {
-    constexpr int size = test::Waybar::kIconSize;
-    QImage bar(size, size, QImage::Format_ARGB32);
-    bar.fill(test::Waybar::kBackground);
-    QPainter painter(&bar);
+// velmar's icon as a bar or a notification draws it at `size`, over black.
+QImage iconOverBlack(int size) {
+    QImage picture(size, size, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
     painter.drawImage(0, 0, telvorinIconImage(size));
     painter.end();
-    const QRect drawn = test::drawnBox(bar, test::Waybar::kBackground);
-    return bar.copy(drawn);
+    return picture.copy(test::drawnBox(picture, {QColor(Qt::black).rgb()}));
 }
 
 // The largest difference of a colour channel between two pictures of one size.
@@ -112,7 +110,7 @@ protected:
     // Where the bar draws an icon; empty while it draws none.
     QRect iconOnBar() const {
         const QImage bar = test::screenshot(*m_sway, kBar);
-        return bar.isNull() ? QRect() : test::drawnBox(bar, test::Waybar::kBackground);
+        return bar.isNull() ? QRect() : test::drawnBox(bar, {test::Waybar::kBackground});
     }
 
     // sway manages a window of velmar's.
@@ -175,12 +173,12 @@ TEST_F(TrayOnSway, TheIconGoesOntoABarStartedLaterAndAgainAfterItsRestart) {
             << registeredItems().join(", ");
         // waybar draws it: the very picture, in its colours (its soft edges come out a
         // shade apart).
-        const QImage expected = iconOverBar();
+        const QImage expected = iconOverBlack(test::Waybar::kIconSize);
         QImage drawn;
         EXPECT_TRUE(waitUntil(
             [&] {
                 const QImage bar = test::screenshot(*m_sway, kBar);
-                drawn = bar.copy(test::drawnBox(bar, test::Waybar::kBackground));
+                drawn = bar.copy(test::drawnBox(bar, {test::Waybar::kBackground}));
                 return largestDifference(drawn, expected) <= 32;
             },
             20s))
@@ -202,6 +200,19 @@ TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowWhenClicked) {
     EXPECT_EQ(balloon.value("body").toString(), "Click to set up your events.");
     EXPECT_TRUE(balloon.value("actions").toObject().contains("default"))
         << QJsonDocument(balloon).toJson().toStdString();
+    // It shows the tray icon's own picture: the one thing mako draws in it here, in the
+    // screen's corner below the bar, over sway's own background.
+    const QImage expected = iconOverBlack(test::Mako::kLargestIcon);
+    QImage drawn;
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect corner(test::PrivateSway::kWidth - 400, test::Waybar::kHeight, 400, 200);
+        const QImage screen = test::screenshot(*m_sway, corner.adjusted(0, 0, 0, 1));
+        const QRgb desktop = screen.pixel(0, screen.height() - 1);
+        const QImage shown = screen.copy(0, 0, corner.width(), corner.height());
+        drawn = shown.copy(test::drawnBox(shown, {test::Mako::kBackground, desktop}));
+        return largestDifference(drawn, expected) <= 32;
+    })) << "drawn in the balloon: "
+        << drawn.width() << "x" << drawn.height();
     // The icon stands for the window until asked.
     EXPECT_FALSE(velmarWindowShown());
 

@@ -47,7 +47,10 @@ Waybar::Waybar(const std::string& folder) {
 Mako::Mako(const std::string& folder) {
     const std::string config = folder + "/mako.conf";
     // Nothing from the machine's configuration; a notification stays until it is taken down.
-    std::ofstream(config) << "default-timeout=0\nignore-timeout=1\n";
+    const std::string black = QColor(kBackground).name().toStdString();
+    std::ofstream(config) << "default-timeout=0\nignore-timeout=1\n"
+                          << "background-color=" << black << "\ntext-color=" << black
+                          << "\nborder-size=0\nmax-icon-size=" << kLargestIcon << "\n";
     m_process = std::make_unique<Process>(executable("mako"),
                                           std::vector<std::string>{"-c", config}, true, true);
 }
@@ -87,11 +90,11 @@ QImage screenshot(const PrivateSway& sway, const QRect& area) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QRect drawnBox(const QImage& image, QRgb background) {
+QRect drawnBox(const QImage& image, std::initializer_list<QRgb> backgrounds) {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != background)
+            if (std::ranges::find(backgrounds, image.pixel(x, y)) == backgrounds.end())
                 box |= QRect(x, y, 1, 1);
         }
     }

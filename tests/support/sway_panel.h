@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QRect>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ private:
 // environment; makoctl reads and clicks its notifications.
 class Mako {
 public:
+    // Black notifications with black text: only their icons show.
+    static constexpr QRgb kBackground = 0xff000000;
+    static constexpr int kLargestIcon = 64;
+
     explicit Mako(const std::string& folder);
 
     // The notifications it shows, newest first, as makoctl lists them: each an object of
@@ -46,8 +51,8 @@ private:
 // What `area` of sway's screen shows now; null when grim cannot tell.
 QImage screenshot(const PrivateSway& sway, const QRect& area);
 
-// The box of the pixels in `image` that are not `background`; empty when there is none.
-QRect drawnBox(const QImage& image, QRgb background);
+// The box of the pixels in `image` that are none of `backgrounds`; empty when there is none.
+QRect drawnBox(const QImage& image, std::initializer_list<QRgb> backgrounds);
 
 // The pointer moved to `place` on sway's screen, and a click of `button` ("button1" left,
 // "button2" middle, "button3" right) where it is, through sway's seat as a mouse gives them.
