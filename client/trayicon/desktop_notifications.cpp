@@ -1,5 +1,6 @@
 #include "desktop_notifications.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -15,6 +16,18 @@ const QString kDefaultAction = QStringLiteral("default");
 QDBusMessage methodCall(const QString& method) {
     const QString service = QString::fromLatin1(DesktopNotifications::kService);
     return QDBusMessage::createMethodCall(service, kPath, service, method);
+}
+
+// The "image-data" hint: width, height, row stride, alpha, bits per sample, samples per
+// pixel, then RGBA bytes, not premultiplied.
+QVariant imageData(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << rgba.width() << rgba.height() << int(rgba.bytesPerLine()) << true << 8 << 4
+             << QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes());
+    argument.endStructure();
+    return QVariant::fromValue(argument);
 }
 
 } // namespace
@@ -46,9 +59,12 @@ bool DesktopNotifications::available() const {
 }
 
 void DesktopNotifications::show(const QString& title, const QString& text, const QString& icon,
-                                int msecs) {
+                                int msecs, const QImage& image) {
+    QVariantMap hints;
+    if (!image.isNull())
+        hints.insert(QStringLiteral("image-data"), imageData(image));
     // The default action is what a click on the notification does; its label rarely shows.
-    notify(title, text, icon, {kDefaultAction, title}, {}, msecs);
+    notify(title, text, icon, {kDefaultAction, title}, hints, msecs);
 }
 
 void DesktopNotifications::showTransient(const QString& text, int msecs) {
@@ -98,7 +114,9 @@ void DesktopNotifications::close() {
 void DesktopNotifications::actionInvoked(uint id, const QString& action) {
     if (id == 0 || id != m_id || action != kDefaultAction)
         return;
-    m_id = 0;
+    // A click has done its work; some services (mako asked by makoctl, as keyboard users
+    // do) leave the notification up after reporting it.
+    close();
     emit clicked();
 }
 

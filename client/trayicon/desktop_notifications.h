@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,10 @@ public:
     // A notification service runs, or the bus starts one when asked.
     bool available() const;
     // Shows a notification in place of the one shown before. `icon` is a name from the
-    // desktop's icon theme, or empty; `msecs` is a wish.
-    void show(const QString& title, const QString& text, const QString& icon, int msecs);
+    // desktop's icon theme, or empty; `image`, when not null, is shown in its place;
+    // `msecs` is a wish.
+    void show(const QString& title, const QString& text, const QString& icon, int msecs,
+              const QImage& image = {});
     // Shows `text` briefly, in place of the one shown before: urgency low, kept in no
     // history, no action.
     void showTransient(const QString& text, int msecs);

@@ -88,6 +88,11 @@ SniPixmaps pixmapsOf(const QIcon& icon) {
     return pixmaps;
 }
 
+QString newServiceName() {
+    static int instance = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++instance);
+}
+
 } // namespace
 
 // What the host sees of the item.
@@ -145,9 +150,11 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* owner)
     qDBusRegisterMetaType<SniPixmap>();
     qDBusRegisterMetaType<SniPixmaps>();
     qDBusRegisterMetaType<SniToolTip>();
-    static int instance = 0;
-    m_service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++instance);
+    m_service = newServiceName();
     new StatusNotifierItemAdaptor(this);
+    m_bus.connect(QString::fromLatin1(kWatcherService), kWatcherPath,
+                  QString::fromLatin1(kWatcherService),
+                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
     // A watcher started anew has forgotten every item: the owner changes, the name stays.
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
@@ -170,12 +177,8 @@ bool StatusNotifierItem::show(const QIcon& icon, const QString& tip) {
     m_icon = icon;
     m_tip = tip;
     if (!m_served) {
-        m_served = m_bus.registerService(m_service) &&
-                   m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors);
-        if (!m_served) {
-            m_bus.unregisterService(m_service);
+        if (!serve())
             return false;
-        }
     } else {
         auto* adaptor = findChild<StatusNotifierItemAdaptor*>();
         emit adaptor->NewIcon();
@@ -185,6 +188,29 @@ bool StatusNotifierItem::show(const QIcon& icon, const QString& tip) {
     registerWithWatcher();
     m_shown = true;
     return true;
+}
+
+bool StatusNotifierItem::serve() {
+    m_served = m_bus.registerService(m_service) &&
+               m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors);
+    if (!m_served)
+        m_bus.unregisterService(m_service);
+    return m_served;
+}
+
+void StatusNotifierItem::hostRegistered() {
+    if (!m_served)
+        return;
+    // A host that starts beside its watcher may miss the item's registration, which went
+    // to the watcher alone (waybar's does, now and then): the item leaves and comes again,
+    // which every host hears of.
+    hide();
+    // Under a new name: to a host that knew it, it is another item.
+    m_service = newServiceName();
+    if (serve()) {
+        registerWithWatcher();
+        m_shown = true;
+    }
 }
 
 void StatusNotifierItem::registerWithWatcher() {

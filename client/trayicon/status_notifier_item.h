@@ -13,7 +13,8 @@ namespace telvorin {
 
 // One icon on the desktop's StatusNotifier host (waybar, Plasma, GNOME's AppIndicator
 // extension), served on the session bus and handed to the host's watcher. Unlike Qt's own,
-// it follows a watcher that starts after the program or anew.
+// it follows a watcher that starts after the program or anew, and a host that registers
+// after the item.
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +44,12 @@ signals:
     // A watcher came (true) or went (false).
     void hostChanged(bool available);
 
+private slots:
+    void hostRegistered();
+
 private:
     void registerWithWatcher();
+    bool serve();
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher;

@@ -10,6 +10,10 @@ namespace {
 constexpr auto kPlacementPatience = std::chrono::seconds(2);
 constexpr auto kPlacementStep = std::chrono::milliseconds(50);
 
+// The size of the tray icon's own picture in a balloon: the largest mako shows unscaled
+// by default.
+constexpr int kBalloonIconSize = 64;
+
 } // namespace
 
 SystemTrayShell::SystemTrayShell(QDBusConnection bus) : m_item(bus), m_notifications(bus) {
@@ -115,6 +119,10 @@ void SystemTrayShell::showMessage(const QString& title, const QString& text, TIc
             m_notifications.show(title, text, QStringLiteral("dialog-error"), msecs);
             break;
         case TIconType::User:
+            m_notifications.show(
+                title, text, QString(), msecs,
+                m_item.icon().pixmap(QSize(kBalloonIconSize, kBalloonIconSize)).toImage());
+            break;
         case TIconType::None:
             m_notifications.show(title, text, QString(), msecs);
             break;

@@ -221,6 +221,29 @@ TEST_F(TrayOnBus, AWatcherStartedLaterGetsTheIconAndSoDoesItsSuccessor) {
     EXPECT_FALSE(m_host.interface()->isServiceRegistered(item));
 }
 
+// A host that starts beside its watcher may miss the item's registration: when one
+// registers, the item comes again under a new name, and the old one leaves.
+TEST_F(TrayOnBus, AHostRegisteringLaterIsToldOfTheItemAnew) {
+    const Served watcher = serve(kWatcher, kWatcherPath);
+    makeTray();
+    const QString first = registeredItem(watcher.standIn);
+    ASSERT_FALSE(first.isEmpty());
+    QDBusConnection desktop(watcher.connection);
+    desktop.send(QDBusMessage::createSignal(kWatcherPath, kWatcher,
+                                            QStringLiteral("StatusNotifierHostRegistered")));
+    QStringList registered;
+    EXPECT_TRUE(waitUntil([&] {
+        registered = watcher.standIn->calls().filter(
+            QRegularExpression(QStringLiteral("^RegisterStatusNotifierItem ")));
+        return registered.size() == 2;
+    })) << registered.join(u'|');
+    const QString second = registered.value(1).section(u' ', 1);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(m_host.interface()->isServiceRegistered(first));
+    EXPECT_TRUE(m_host.interface()->isServiceRegistered(second));
+    EXPECT_TRUE(m_tray->Visible());
+}
+
 // velmar's window on a desktop whose tray is a StatusNotifier host.
 class WindowOnBus : public TrayOnBus {
 protected:
@@ -287,6 +310,11 @@ TEST_F(WindowOnBus, AClickOnTheBalloonsNotificationOpensTheWindow) {
     invoke(7, QStringLiteral("default"));
     EXPECT_TRUE(waitUntil([&] { return m_form->isVisible(); }));
     EXPECT_FALSE(m_form->trayIcon().BalloonVisible());
+    // Taken down, where the service leaves it up after the click.
+    EXPECT_TRUE(waitUntil([&] {
+        return callsOf(service.standIn, QStringLiteral("CloseNotification ")) ==
+               QStringList{QStringLiteral("CloseNotification 7")};
+    })) << callsOf(service.standIn, QStringLiteral("CloseNotification ")).join(u'|');
 }
 
 TEST_F(WindowOnBus, WithoutANotificationServiceTheStateStaysInTheTipAndTheWindow) {
