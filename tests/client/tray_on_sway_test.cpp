@@ -109,7 +109,7 @@ protected:
 
     // Where the bar draws an icon; empty while it draws none.
     QRect iconOnBar() const {
-        const QImage bar = test::screenshot(*m_sway, kBar);
+        const QImage bar = m_sway->screenshot(kBar);
         return bar.isNull() ? QRect() : test::drawnBox(bar, {test::Waybar::kBackground});
     }
 
@@ -177,7 +177,7 @@ TEST_F(TrayOnSway, TheIconGoesOntoABarStartedLaterAndAgainAfterItsRestart) {
         QImage drawn;
         EXPECT_TRUE(waitUntil(
             [&] {
-                const QImage bar = test::screenshot(*m_sway, kBar);
+                const QImage bar = m_sway->screenshot(kBar);
                 drawn = bar.copy(test::drawnBox(bar, {test::Waybar::kBackground}));
                 return largestDifference(drawn, expected) <= 32;
             },
@@ -206,7 +206,7 @@ TEST_F(TrayOnSway, TheBalloonOnMakoOpensTheWindowWhenClicked) {
     QImage drawn;
     EXPECT_TRUE(waitUntil([&] {
         const QRect corner(test::PrivateSway::kWidth - 400, test::Waybar::kHeight, 400, 200);
-        const QImage screen = test::screenshot(*m_sway, corner.adjusted(0, 0, 0, 1));
+        const QImage screen = m_sway->screenshot(corner.adjusted(0, 0, 0, 1));
         const QRgb desktop = screen.pixel(0, screen.height() - 1);
         const QImage shown = screen.copy(0, 0, corner.width(), corner.height());
         drawn = shown.copy(test::drawnBox(shown, {test::Mako::kBackground, desktop}));
@@ -240,7 +240,7 @@ TEST_F(TrayOnSway, TheIconsClicksInWaybar) {
     // Until the bar has drawn what the pointer's coming changes.
     QImage before;
     ASSERT_TRUE(waitUntil([&] {
-        const QImage now = test::screenshot(*m_sway, around);
+        const QImage now = m_sway->screenshot(around);
         return !now.isNull() && std::exchange(before, now) == now;
     }));
     Process monitor(QStandardPaths::findExecutable("dbus-monitor").toStdString(),
@@ -255,7 +255,7 @@ TEST_F(TrayOnSway, TheIconsClicksInWaybar) {
         }
     }
     EXPECT_TRUE(asked) << "waybar opened a menu of its own";
-    EXPECT_TRUE(test::screenshot(*m_sway, around) == before) << "something popped up";
+    EXPECT_TRUE(m_sway->screenshot(around) == before) << "something popped up";
     EXPECT_FALSE(velmarWindowShown());
 
     // Two clicks apart by more than GTK's double-click distance: waybar passes a double

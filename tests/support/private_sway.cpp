@@ -161,7 +161,7 @@ QJsonObject PrivateSway::focusedWindow() const {
     return {};
 }
 
-QImage PrivateSway::screenshot() const {
+QImage PrivateSway::screenshot(const QRect& area) const {
     const std::string grim = executable("grim");
     if (grim.empty())
         return {};
@@ -170,10 +170,16 @@ QImage PrivateSway::screenshot() const {
     const ScopedEnv wayland("WAYLAND_DISPLAY", m_waylandDisplay.c_str());
     const ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder().c_str());
     // PPM: the quickest for grim to write and for QImage to read.
-    Process shot(grim, {"-t", "ppm", file});
+    std::vector<std::string> arguments{"-t", "ppm", file};
+    if (!area.isEmpty())
+        arguments.insert(arguments.begin(),
+                         {"-g", std::to_string(area.x()) + "," + std::to_string(area.y()) + " " +
+                                    std::to_string(area.width()) + "x" +
+                                    std::to_string(area.height())});
+    Process shot(grim, arguments);
     if (shot.wait() != 0)
         return {};
-    return QImage(QString::fromStdString(file));
+    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_ARGB32);
 }
 
 TypedText::TypedText(Terminal terminal, const std::string& folder, bool mouse)

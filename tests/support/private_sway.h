@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -49,9 +50,9 @@ public:
     std::vector<QJsonObject> windows() const;
     // The window that has the focus; empty when none has.
     QJsonObject focusedWindow() const;
-    // What the output shows, layers and all, taken with grim; null when grim fails or is
-    // not installed.
-    QImage screenshot() const;
+    // What the output shows in `area` (the whole output when empty), layers and all, taken
+    // with grim; null when grim fails or is not installed.
+    QImage screenshot(const QRect& area = {}) const;
 
 private:
     QTemporaryDir m_runtime;

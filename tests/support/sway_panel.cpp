@@ -77,19 +77,6 @@ bool Mako::invokeDefault() const {
     return invoke.wait() == 0;
 }
 
-QImage screenshot(const PrivateSway& sway, const QRect& area) {
-    ScopedEnv wayland("WAYLAND_DISPLAY", sway.waylandDisplay().c_str());
-    const std::string file = sway.runtimeFolder() + "/screenshot.png";
-    const std::string geometry = std::to_string(area.x()) + "," + std::to_string(area.y()) + " " +
-                                 std::to_string(area.width()) + "x" + std::to_string(area.height());
-    Process grim(executable("grim"), {"-g", geometry, file});
-    if (grim.wait() != 0)
-        return {};
-    QImage image(QString::fromStdString(file));
-    QFile::remove(QString::fromStdString(file));
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 QRect drawnBox(const QImage& image, std::initializer_list<QRgb> backgrounds) {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {

@@ -48,9 +48,6 @@ private:
     std::unique_ptr<Process> m_process;
 };
 
-// What `area` of sway's screen shows now; null when grim cannot tell.
-QImage screenshot(const PrivateSway& sway, const QRect& area);
-
 // The box of the pixels in `image` that are none of `backgrounds`; empty when there is none.
 QRect drawnBox(const QImage& image, std::initializer_list<QRgb> backgrounds);
 
