@@ -2,6 +2,7 @@
 
 #include "platform/uinput_input.h"
 #include "platform/virtual_keys.h"
+#include "platform/wayland_connection.h"
 #include "platform/wayland_events.h"
 
 #include "fake-input-client-protocol.h"
@@ -28,6 +29,8 @@ constexpr std::string_view kKWinGlobalPrefix = "org_kde_kwin_";
 
 } // namespace
 
+KWinFakeInput::KWinFakeInput() = default;
+
 std::unique_ptr<KWinFakeInput> KWinFakeInput::create(const std::string& display) {
     std::unique_ptr<KWinFakeInput> input(new KWinFakeInput);
     if (!input->setUp(display)) {
@@ -47,38 +50,22 @@ std::unique_ptr<KWinFakeInput> KWinFakeInput::create(const std::string& display)
 }
 
 bool KWinFakeInput::setUp(const std::string& display) {
-    m_display = wl_display_connect(display.empty() ? nullptr : display.c_str());
-    if (!m_display)
+    m_connection = WaylandConnection::open(display);
+    if (!m_connection)
         return false;
-    static const wl_registry_listener kRegistryListener = {
-        [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-           std::uint32_t version) {
-            auto* self = static_cast<KWinFakeInput*>(data);
-            const std::string_view offered = interface;
-            if (offered.starts_with(kKWinGlobalPrefix))
-                self->m_kwin = true;
-            if (offered == org_kde_kwin_fake_input_interface.name && !self->m_fakeInput) {
-                self->m_fakeInputWithoutKeys = version < kKeyboardVersion;
-                if (!self->m_fakeInputWithoutKeys)
-                    self->m_fakeInput = static_cast<org_kde_kwin_fake_input*>(
-                        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
-                                         std::min<std::uint32_t>(
-                                             version, org_kde_kwin_fake_input_interface.version)));
-            } else if (offered == org_kde_kwin_keystate_interface.name && !self->m_keyState) {
-                self->m_keyStateVersion =
-                    std::min<std::uint32_t>(version, org_kde_kwin_keystate_interface.version);
-                self->m_keyState = static_cast<org_kde_kwin_keystate*>(wl_registry_bind(
-                    registry, name, &org_kde_kwin_keystate_interface, self->m_keyStateVersion));
-            }
-        },
-        [](void*, wl_registry*, std::uint32_t) {},
-    };
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &kRegistryListener, this);
-    if (wl_display_roundtrip(m_display) < 0) {
-        m_lost = true;
-        return false;
-    }
+    m_kwin = m_connection->offersNameStartingWith(kKWinGlobalPrefix);
+    const std::uint32_t fakeInputVersion =
+        m_connection->offeredVersion(org_kde_kwin_fake_input_interface.name);
+    m_fakeInputWithoutKeys = fakeInputVersion != 0 && fakeInputVersion < kKeyboardVersion;
+    if (!m_fakeInputWithoutKeys)
+        m_fakeInput = m_connection
+                          ->bind<org_kde_kwin_fake_input>(org_kde_kwin_fake_input_interface,
+                                                          org_kde_kwin_fake_input_interface.version)
+                          .proxy;
+    const auto keyState = m_connection->bind<org_kde_kwin_keystate>(
+        org_kde_kwin_keystate_interface, org_kde_kwin_keystate_interface.version);
+    m_keyState = keyState.proxy;
+    m_keyStateVersion = keyState.version;
     if (!m_fakeInput)
         return false;
     // KWin drops the input of a device that has not told who it is.
@@ -95,7 +82,7 @@ bool KWinFakeInput::setUp(const std::string& display) {
         org_kde_kwin_keystate_add_listener(m_keyState, &kKeyStateListener, this);
         org_kde_kwin_keystate_fetchStates(m_keyState);
     }
-    if (wl_display_roundtrip(m_display) < 0) {
+    if (wl_display_roundtrip(m_connection->display()) < 0) {
         m_lost = true;
         return false;
     }
@@ -103,8 +90,6 @@ bool KWinFakeInput::setUp(const std::string& display) {
 }
 
 KWinFakeInput::~KWinFakeInput() {
-    if (!m_display)
-        return;
     if (m_fakeInput && !m_lost) {
         for (auto it = m_keysDown.rbegin(); it != m_keysDown.rend(); ++it)
             org_kde_kwin_fake_input_keyboard_key(m_fakeInput, *it, WL_KEYBOARD_KEY_STATE_RELEASED);
@@ -117,7 +102,7 @@ KWinFakeInput::~KWinFakeInput() {
                                                  WL_KEYBOARD_KEY_STATE_RELEASED);
         }
         // Our requests are through before the connection goes.
-        wl_display_roundtrip(m_display);
+        wl_display_roundtrip(m_connection->display());
     }
     if (m_fakeInput)
         org_kde_kwin_fake_input_destroy(m_fakeInput);
@@ -127,14 +112,10 @@ KWinFakeInput::~KWinFakeInput() {
         else
             wl_proxy_destroy(reinterpret_cast<wl_proxy*>(m_keyState));
     }
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
 }
 
 void KWinFakeInput::flush() {
-    if (!m_lost && !sendAndTakeEvents(m_display)) {
+    if (!m_lost && !sendAndTakeEvents(m_connection->display())) {
         m_lost = true;
         qWarning("KWin ended the connection: keys and mouse are dropped");
     }
@@ -149,7 +130,7 @@ void KWinFakeInput::pressNumLock() {
     org_kde_kwin_fake_input_keyboard_key(m_fakeInput, KEY_NUMLOCK, WL_KEYBOARD_KEY_STATE_PRESSED);
     org_kde_kwin_fake_input_keyboard_key(m_fakeInput, KEY_NUMLOCK, WL_KEYBOARD_KEY_STATE_RELEASED);
     // KWin tells the new state while it takes the key, so it is known before the next one.
-    if (wl_display_roundtrip(m_display) < 0)
+    if (wl_display_roundtrip(m_connection->display()) < 0)
         flush();
 }
 

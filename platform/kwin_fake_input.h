@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-struct wl_display;
-struct wl_registry;
 struct org_kde_kwin_fake_input;
 struct org_kde_kwin_keystate;
 
 namespace telvorin {
+
+class WaylandConnection;
 
 // Input through KWin's fake input (Plasma on Wayland). It reaches native Wayland and
 // XWayland programs alike; KWin offers it only to programs whose desktop entry asks for it.
@@ -45,15 +45,15 @@ public:
     std::optional<bool> numLock();
 
 private:
-    KWinFakeInput() = default;
+    KWinFakeInput();
     bool setUp(const std::string& display);
     void key(std::uint16_t code, bool press);
     void button(std::uint32_t code, bool press);
     void pressNumLock();
     void flush();
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
+    // First, so that it goes after everything bound through it.
+    std::unique_ptr<WaylandConnection> m_connection;
     org_kde_kwin_fake_input* m_fakeInput = nullptr;
     // Offered in a version from before keyboard_key.
     bool m_fakeInputWithoutKeys = false;

@@ -1,6 +1,7 @@
 #include "overlay_surface.h"
 
 #include "base/unique_fd.h"
+#include "platform/wayland_connection.h"
 
 // The generated C names an argument "namespace".
 #define namespace surface_namespace
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -43,7 +43,7 @@ std::unique_ptr<OverlaySurface> OverlaySurface::create(const std::string& displa
 
 OverlaySurface::~OverlaySurface() {
     m_notifier.reset();
-    if (!m_display)
+    if (!m_connection)
         return;
     destroySurface();
     for (wl_buffer* buffer : m_buffers)
@@ -54,48 +54,29 @@ OverlaySurface::~OverlaySurface() {
         wl_shm_destroy(m_shm);
     if (m_compositor)
         wl_compositor_destroy(m_compositor);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    wl_display_disconnect(m_display);
 }
 
 // A connection of its own rather than Qt's: Qt 6.4 hands its wl_display out only through
 // private headers, and this one works whatever platform Qt's windows use.
 bool OverlaySurface::setUp(const std::string& display) {
-    m_display = wl_display_connect(display.empty() ? nullptr : display.c_str());
-    if (!m_display)
+    m_connection = WaylandConnection::open(display);
+    if (!m_connection)
         return false;
-    static const wl_registry_listener kRegistryListener = {
-        [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-           std::uint32_t version) {
-            auto* self = static_cast<OverlaySurface*>(data);
-            const std::string_view offered = interface;
-            if (offered == wl_compositor_interface.name && !self->m_compositor) {
-                self->m_compositorVersion = std::min(version, 4u);
-                self->m_compositor = static_cast<wl_compositor*>(wl_registry_bind(
-                    registry, name, &wl_compositor_interface, self->m_compositorVersion));
-            } else if (offered == wl_shm_interface.name && !self->m_shm) {
-                self->m_shm =
-                    static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-            } else if (offered == zwlr_layer_shell_v1_interface.name && !self->m_layerShell) {
-                self->m_layerShell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(
-                    registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 3u)));
-            }
-        },
-        [](void*, wl_registry*, std::uint32_t) {},
-    };
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &kRegistryListener, this);
-    if (wl_display_roundtrip(m_display) < 0 || !m_compositor || !m_shm || !m_layerShell)
+    const auto compositor = m_connection->bind<wl_compositor>(wl_compositor_interface, 4);
+    m_compositor = compositor.proxy;
+    m_compositorVersion = compositor.version;
+    m_shm = m_connection->bind<wl_shm>(wl_shm_interface, 1).proxy;
+    m_layerShell = m_connection->bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 3).proxy;
+    if (!m_compositor || !m_shm || !m_layerShell)
         return false;
-    m_notifier =
-        std::make_unique<QSocketNotifier>(wl_display_get_fd(m_display), QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(m_connection->display()),
+                                                   QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { dispatch(); });
     return true;
 }
 
 void OverlaySurface::dispatch() {
-    if (wl_display_dispatch(m_display) >= 0) {
+    if (wl_display_dispatch(m_connection->display()) >= 0) {
         flush();
         return;
     }
@@ -105,7 +86,7 @@ void OverlaySurface::dispatch() {
 }
 
 void OverlaySurface::flush() {
-    wl_display_flush(m_display);
+    wl_display_flush(m_connection->display());
 }
 
 // A buffer of `width` by `height` with `image` at its top left, transparent elsewhere.

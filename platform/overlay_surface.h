@@ -9,14 +9,14 @@
 class QSocketNotifier;
 struct wl_buffer;
 struct wl_compositor;
-struct wl_display;
-struct wl_registry;
 struct wl_shm;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
 namespace telvorin {
+
+class WaylandConnection;
 
 // Premultiplied ARGB pixels, each a native 32-bit 0xAARRGGBB (QImage's ARGB32_Premultiplied).
 struct ArgbPixels {
@@ -57,8 +57,8 @@ private:
     void destroySurface();
     void flush();
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
+    // First, so that it goes after everything bound through it.
+    std::unique_ptr<WaylandConnection> m_connection;
     wl_compositor* m_compositor = nullptr;
     wl_shm* m_shm = nullptr;
     zwlr_layer_shell_v1* m_layerShell = nullptr;

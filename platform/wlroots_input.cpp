@@ -3,13 +3,13 @@
 #include "base/unique_fd.h"
 #include "platform/uinput_input.h"
 #include "platform/virtual_keys.h"
+#include "platform/wayland_connection.h"
 #include "platform/wayland_events.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <QtGlobal>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -133,33 +133,21 @@ std::unique_ptr<WlrootsInput> WlrootsInput::create(const std::string& display) {
 }
 
 bool WlrootsInput::setUp(const std::string& display) {
-    m_display = wl_display_connect(display.empty() ? nullptr : display.c_str());
-    if (!m_display)
+    m_connection = WaylandConnection::open(display);
+    if (!m_connection)
         return false;
-    static const wl_registry_listener kRegistryListener = {
-        [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-           std::uint32_t version) {
-            auto* self = static_cast<WlrootsInput*>(data);
-            const std::string_view offered = interface;
-            if (offered == wl_seat_interface.name && !self->m_seat) {
-                self->m_seatVersion = std::min(version, 5u);
-                self->m_seat = static_cast<wl_seat*>(
-                    wl_registry_bind(registry, name, &wl_seat_interface, self->m_seatVersion));
-            } else if (offered == zwp_virtual_keyboard_manager_v1_interface.name) {
-                self->m_keyboardManager =
-                    static_cast<zwp_virtual_keyboard_manager_v1*>(wl_registry_bind(
-                        registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-            } else if (offered == zwlr_virtual_pointer_manager_v1_interface.name) {
-                self->m_pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                    wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface,
-                                     std::min(version, 2u)));
-            }
-        },
-        [](void*, wl_registry*, std::uint32_t) {},
-    };
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &kRegistryListener, this);
-    if (wl_display_roundtrip(m_display) < 0 || !m_seat || !m_keyboardManager)
+    const auto seat = m_connection->bind<wl_seat>(wl_seat_interface, 5);
+    m_seat = seat.proxy;
+    m_seatVersion = seat.version;
+    m_keyboardManager =
+        m_connection
+            ->bind<zwp_virtual_keyboard_manager_v1>(zwp_virtual_keyboard_manager_v1_interface, 1)
+            .proxy;
+    m_pointerManager =
+        m_connection
+            ->bind<zwlr_virtual_pointer_manager_v1>(zwlr_virtual_pointer_manager_v1_interface, 2)
+            .proxy;
+    if (!m_seat || !m_keyboardManager)
         return false;
 
     m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -201,17 +189,18 @@ bool WlrootsInput::setUp(const std::string& display) {
         m_pointer =
             zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_pointerManager, m_seat);
     // A compositor that refuses us ends the connection here.
-    return wl_display_roundtrip(m_display) >= 0;
+    return wl_display_roundtrip(m_connection->display()) >= 0;
 }
 
 std::string WlrootsInput::seatKeymap() {
     SeatReply reply;
     wl_seat_add_listener(m_seat, &kSeatListener, &reply);
-    if (wl_display_roundtrip(m_display) < 0 || !(reply.capabilities & WL_SEAT_CAPABILITY_KEYBOARD))
+    if (wl_display_roundtrip(m_connection->display()) < 0 ||
+        !(reply.capabilities & WL_SEAT_CAPABILITY_KEYBOARD))
         return {};
     wl_keyboard* keyboard = wl_seat_get_keyboard(m_seat);
     wl_keyboard_add_listener(keyboard, &kKeyboardListener, &reply);
-    wl_display_roundtrip(m_display);
+    wl_display_roundtrip(m_connection->display());
     if (m_seatVersion >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
         wl_keyboard_release(keyboard);
     else
@@ -222,8 +211,6 @@ std::string WlrootsInput::seatKeymap() {
 }
 
 WlrootsInput::~WlrootsInput() {
-    if (!m_display)
-        return;
     // Devices that go away with keys down let them up again.
     if (m_keyboard)
         zwp_virtual_keyboard_v1_destroy(m_keyboard);
@@ -235,10 +222,6 @@ WlrootsInput::~WlrootsInput() {
         zwp_virtual_keyboard_manager_v1_destroy(m_keyboardManager);
     if (m_seat)
         wl_seat_destroy(m_seat);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
     if (m_state)
         xkb_state_unref(m_state);
     if (m_keymap)
@@ -250,7 +233,7 @@ WlrootsInput::~WlrootsInput() {
 void WlrootsInput::flush() {
     if (m_lost)
         return;
-    if (!sendAndTakeEvents(m_display)) {
+    if (!sendAndTakeEvents(m_connection->display())) {
         m_lost = true;
         qWarning("The Wayland compositor ended the connection: keys and mouse are dropped");
     }

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-struct wl_display;
-struct wl_registry;
 struct wl_seat;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
@@ -20,6 +18,8 @@ struct xkb_keymap;
 struct xkb_state;
 
 namespace telvorin {
+
+class WaylandConnection;
 
 // `keymap` (XKB text) with auto-repeat switched off for every key, so that a key held down
 // by a sequence is pressed once, as on Windows: Wayland programs repeat keys themselves,
@@ -66,8 +66,8 @@ private:
     // Sends what was asked and takes in what came meanwhile, without waiting.
     void flush();
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
+    // First, so that it goes after everything bound through it.
+    std::unique_ptr<WaylandConnection> m_connection;
     wl_seat* m_seat = nullptr;
     std::uint32_t m_seatVersion = 0;
     zwp_virtual_keyboard_manager_v1* m_keyboardManager = nullptr;
