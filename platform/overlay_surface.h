@@ -46,6 +46,8 @@ public:
     void hide();
     // Shown or on its way; false once the compositor has closed it or gone.
     bool shown() const { return m_layerSurface != nullptr; }
+    // The compositor has placed the surface and been handed the image.
+    bool placed() const { return m_configured && !m_pending; }
 
 private:
     OverlaySurface();

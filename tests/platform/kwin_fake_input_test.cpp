@@ -3,6 +3,7 @@
 #include "platform/input_factory.h"
 #include "platform/kwin_fake_input.h"
 #include "platform/kwin_focus_tracker.h"
+#include "platform/overlay_surface.h"
 #include "support/private_kwin.h"
 #include "support/qt_wait.h"
 
@@ -300,6 +301,30 @@ TEST_F(KWinFakeInputOnKWin, ClicksMovesAndTurnsTheWheelInANativeProgram) {
                              "wheel 60\n"
                              "press extra1 240 170\n"
                              "release extra1 240 170\n");
+}
+
+// The on-screen display on KWin's overlay layer takes neither the keys nor the clicks of the
+// window below it.
+TEST_F(KWinFakeInputOnKWin, TheOverlayLeavesKeysAndClicksToTheWindowBelow) {
+    TypingWindow typed(*s_kwin, m_folder.path());
+    ASSERT_TRUE(typed.waitReady());
+    const auto overlay = OverlaySurface::create(s_kwin->waylandDisplay());
+    ASSERT_NE(overlay, nullptr) << "KWin offers the layer shell";
+    const std::vector<std::uint32_t> red(200 * 100, 0xFFFF0000);
+    overlay->show({red.data(), 200, 100, 200 * 4}, 75, 75);
+    ASSERT_TRUE(waitUntil([&] { return overlay->placed(); }));
+
+    auto input = this->input();
+    ASSERT_NE(input, nullptr);
+    tap(*input, 0x41);
+    // Into the overlay's middle, from the bottom right corner.
+    input->move(10000, 10000);
+    input->move(-75 - 100, -75 - 50);
+    input->pressButton(MouseButton::Left);
+    input->releaseButton(MouseButton::Left);
+    ASSERT_TRUE(typed.waitForMouse("release left")) << typed.mouse();
+    EXPECT_EQ(typed.text(), "a");
+    EXPECT_TRUE(overlay->shown()) << "KWin kept it";
 }
 
 } // namespace
