@@ -404,10 +404,15 @@ TEST_F(HeadlessVelmar, OnSwayWithoutXWaylandTheOsdIsOnTheOverlayLayer) {
     const std::string window = "[pid=" + std::to_string(m_velmar->pid()) + "]";
     ASSERT_TRUE(test::waitUntil([&] { return sway.command(window + " move scratchpad"); }, 20s));
     ASSERT_TRUE(sway.command("[app_id=foot] focus"));
+    // Only the bottom right quarter: velmar's main window, drawn for a moment before sway
+    // has it in the scratchpad, has letters of that colour too.
+    const QRect quarter(test::PrivateSway::kWidth / 2, test::PrivateSway::kHeight / 2,
+                        test::PrivateSway::kWidth / 2, test::PrivateSway::kHeight / 2);
     const auto shown = [&] {
-        const QImage screen = sway.screenshot();
+        const QImage screen = sway.screenshot(quarter);
         EXPECT_FALSE(screen.isNull()) << "grim took no screenshot";
-        return osdLetters(screen);
+        const QRect letters = osdLetters(screen);
+        return letters.isEmpty() ? letters : letters.translated(quarter.topLeft());
     };
     // Once sway has drawn the main window away.
     ASSERT_TRUE(test::waitUntil([&] { return shown().isEmpty(); }));
