@@ -55,14 +55,16 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 echo "norrik serves a demo remote on port $port (Ctrl+C ends the demo)"
-"$bin/norrik-watch" 127.0.0.1 "$port" "$password" | sed -u 's/^/[server] /' &
+# The programs themselves in the background, their output through sed: $! is then the
+# program, which the clean-up ends (ending sed alone leaves it running).
+"$bin/norrik-watch" 127.0.0.1 "$port" "$password" > >(sed -u 's/^/[server] /') &
 pids+=($!)
 mode=(--headless)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     mode=()
     echo "velmar shows each press at the bottom right corner of the screen"
 fi
-XDG_CONFIG_HOME="$home" "$bin/velmar" "${mode[@]}" --lang "$language" --dry-run | sed -u 's/^/[client] /' &
+XDG_CONFIG_HOME="$home" "$bin/velmar" "${mode[@]}" --lang "$language" --dry-run > >(sed -u 's/^/[client] /') &
 pids+=($!)
 if [ "$seconds" -gt 0 ]; then
     sleep "$seconds"
