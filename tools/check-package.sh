@@ -45,7 +45,9 @@ check_files() {
     local port=$((20000 + RANDOM % 10000))
     "$bin/norrik" -port "$port" -password check -source demo &
     local server=$!
-    check "packaged norrik serves the demo remote to the packaged norrik-watch ($where)" sh -c "
+    # pipefail: a try that could not connect yet is tried again, not taken for the answer.
+    check "packaged norrik serves the demo remote to the packaged norrik-watch ($where)" bash -c "
+        set -o pipefail
         for attempt in \$(seq 50); do
             line=\$(timeout 10 '$bin/norrik-watch' -n 1 127.0.0.1 $port check | tail -n 1) && break
             sleep 0.1
