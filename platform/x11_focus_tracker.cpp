@@ -18,6 +18,14 @@ template <typename T> Reply<T> own(T* reply) {
 // Bounds what a client can make us read of its properties.
 constexpr std::uint32_t kMaxPropertyWords = 4096;
 
+// `name` of `window` as `type`, at most `words` 32-bit words of it; null when unreadable.
+Reply<xcb_get_property_reply_t> readProperty(xcb_connection_t* connection, std::uint32_t window,
+                                             std::uint32_t name, std::uint32_t type,
+                                             std::uint32_t words = kMaxPropertyWords) {
+    return own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, words), nullptr));
+}
+
 } // namespace
 
 std::unique_ptr<X11FocusTracker> X11FocusTracker::create(const std::string& display) {
@@ -86,10 +94,7 @@ void X11FocusTracker::readEvents() {
 }
 
 void X11FocusTracker::refresh() {
-    const auto reply = own(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
+    const auto reply = readProperty(m_connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW, 1);
     if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
         xcb_get_property_value_length(reply.get()) < 4) {
         // A window manager that tells may set it only once it has focused a window.
@@ -107,11 +112,7 @@ void X11FocusTracker::refresh() {
 }
 
 bool X11FocusTracker::activeWindowSupported() const {
-    const auto reply =
-        own(xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 0, m_root, m_supportedAtom,
-                                                    XCB_ATOM_ATOM, 0, kMaxPropertyWords),
-                                   nullptr));
+    const auto reply = readProperty(m_connection, m_root, m_supportedAtom, XCB_ATOM_ATOM);
     if (!reply || reply->format != 32)
         return false;
     const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -120,11 +121,7 @@ bool X11FocusTracker::activeWindowSupported() const {
 }
 
 QStringList X11FocusTracker::windowClass(std::uint32_t window) const {
-    const auto reply =
-        own(xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS,
-                                                    XCB_ATOM_STRING, 0, kMaxPropertyWords),
-                                   nullptr));
+    const auto reply = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     if (!reply || reply->format != 8)
         return {};
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
@@ -139,13 +136,10 @@ QStringList X11FocusTracker::windowClass(std::uint32_t window) const {
 }
 
 QString X11FocusTracker::windowTitle(std::uint32_t window) const {
-    for (const auto& [property, type] :
+    for (const auto& [name, type] :
          {std::pair{m_nameAtom, m_utf8Atom},
           std::pair<std::uint32_t, std::uint32_t>{XCB_ATOM_WM_NAME, XCB_ATOM_STRING}}) {
-        const auto reply = own(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, window, property, type, 0, kMaxPropertyWords),
-            nullptr));
+        const auto reply = readProperty(m_connection, window, name, type);
         if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) == 0)
             continue;
         const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
@@ -157,11 +151,7 @@ QString X11FocusTracker::windowTitle(std::uint32_t window) const {
 }
 
 std::vector<OpenApplication> X11FocusTracker::openApplications() {
-    const auto reply =
-        own(xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 0, m_root, m_clientListAtom,
-                                                    XCB_ATOM_WINDOW, 0, kMaxPropertyWords),
-                                   nullptr));
+    const auto reply = readProperty(m_connection, m_root, m_clientListAtom, XCB_ATOM_WINDOW);
     std::vector<OpenApplication> windows;
     if (reply && reply->format == 32) {
         const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
