@@ -117,22 +117,25 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
     std::unique_ptr<XlibDisplay> display;
     InputEnvironment env;
     env.uinputWritable = ::access(options.uinputPath.c_str(), W_OK) == 0;
-    if (automatic && !env.uinputWritable && waylandSession(options)) {
+    // The automatic choice asks each way in turn, until one answers.
+    const auto noneYet = [&] {
+        return automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
+               !env.fakeInputOffered && !env.remoteDesktopOffered;
+    };
+    const bool wayland = waylandSession(options);
+    if (noneYet() && wayland) {
         wlroots = WlrootsInput::create(options.waylandDisplay);
         env.virtualKeyboardOffered = wlroots != nullptr;
     }
-    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered &&
-        waylandSession(options)) {
+    if (noneYet() && wayland) {
         kwin = KWinFakeInput::create(options.waylandDisplay);
         env.fakeInputOffered = kwin != nullptr;
     }
-    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered && !env.fakeInputOffered &&
-        waylandSession(options)) {
+    if (noneYet() && wayland) {
         portal = createPortal(options);
         env.remoteDesktopOffered = portal != nullptr;
     }
-    if (automatic && !env.uinputWritable && !env.virtualKeyboardOffered && !env.fakeInputOffered &&
-        !env.remoteDesktopOffered) {
+    if (noneYet()) {
         display = XlibDisplay::open(options.display);
         env.displayReachable = display != nullptr;
     }
@@ -145,7 +148,7 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
         qWarning("Cannot set up a virtual input device on %s", options.uinputPath.c_str());
     }
     if (kind == InputBackendKind::Wlroots || (automatic && kind == InputBackendKind::Uinput)) {
-        if (!wlroots && (kind == InputBackendKind::Wlroots || waylandSession(options)))
+        if (!wlroots && (kind == InputBackendKind::Wlroots || wayland))
             wlroots = WlrootsInput::create(options.waylandDisplay);
         if (wlroots) {
             outcome.kind = InputBackendKind::Wlroots;
@@ -157,7 +160,7 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
             qWarning("The Wayland compositor offers no virtual keyboard");
     }
     if (kind == InputBackendKind::KWin || (automatic && kind == InputBackendKind::Uinput)) {
-        if (!kwin && (kind == InputBackendKind::KWin || waylandSession(options)))
+        if (!kwin && (kind == InputBackendKind::KWin || wayland))
             kwin = KWinFakeInput::create(options.waylandDisplay);
         if (kwin) {
             outcome.kind = InputBackendKind::KWin;
@@ -167,7 +170,7 @@ std::unique_ptr<InputBackend> create(const InputBackendOptions& options, InputOu
             qWarning("The Wayland compositor offers no fake input of KWin's");
     }
     if (kind == InputBackendKind::Portal ||
-        (automatic && kind == InputBackendKind::Uinput && waylandSession(options))) {
+        (automatic && kind == InputBackendKind::Uinput && wayland)) {
         if (!portal)
             portal = createPortal(options);
         if (portal) {

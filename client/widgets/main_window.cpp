@@ -395,6 +395,7 @@ void TForm1::ShowInputProblem(const InputOutcome& outcome) {
     // A balloon of its own; the connection's texts stay for its next one.
     const QString tip = m_trayIcon->Tip();
     const QString text = m_trayIcon->Text();
+    const TIconType type = m_trayIcon->IconType();
     m_trayIcon->SetBalloonVisible(false);
     m_trayIcon->SetTip(QStringLiteral("Telvorin"));
     m_trayIcon->SetText(problem);
@@ -403,7 +404,7 @@ void TForm1::ShowInputProblem(const InputOutcome& outcome) {
     m_inputBalloon = m_trayIcon->BalloonVisible();
     m_trayIcon->SetTip(tip);
     m_trayIcon->SetText(text);
-    m_trayIcon->SetIconType(TIconType::User);
+    m_trayIcon->SetIconType(type);
 }
 
 QString TForm1::InputProblem() const {
